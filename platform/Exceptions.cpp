@@ -1,0 +1,6 @@
+#include "Exceptions.h"
+
+void RaiseInvalidOp()
+{
+    throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Where a run takes its random numbers from: uniform reals r with 0 <= r < 1.
+class TRandomSource {
+public:
+    virtual ~TRandomSource() = default;
+
+    // Starts a fresh sequence from a clock reading.
+    virtual void Randomize() = 0;
+    // The draws for xs.size() points (ys is as long): for each point its x draw, then its y draw.
+    virtual void DrawPoints(std::span<double> xs, std::span<double> ys) = 0;
+};
+
+// xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes. It is the fastest generator
+// of that family and passes BigCrush in the upper bits; its only weakness, the low bits of each
+// output, never reaches a draw, which keeps the upper 53 bits. Eight lanes let the compiler work
+// on a whole vector of states at once.
+class TRandomGenerator final : public TRandomSource {
+public:
+    static constexpr int kLanes = 8;
+
+    explicit TRandomGenerator(std::uint64_t seed = 0) { Seed(seed); }
+
+    void Seed(std::uint64_t seed);
+    void Randomize() override;
+    void DrawPoints(std::span<double> xs, std::span<double> ys) override;
+    // Fills the span with draws.
+    void Fill(std::span<double> draws);
+
+private:
+    // One draw from every lane.
+    void Step(double* out);
+
+    // s_[k][lane] is word k of a lane's state: the layout that lets one instruction step every lane.
+    alignas(64) std::array<std::array<std::uint64_t, kLanes>, 4> s_{};
+};
+
+// The generator of the program's runs.
+TRandomGenerator& DefaultRandom();
