@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
+
+// The lane vectors below never cross a call boundary (the helpers are always inlined), so the
+// ABI note GCC gives for passing them by value does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
+
+using State = std::array<std::array<std::uint64_t, TRandomGenerator::kLanes>, 4>;
+using Lanes = std::uint64_t __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
+using SignedLanes = std::int64_t __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
+using Draws = double __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
 
 // splitmix64 (Steele, Lea and Flood): spreads one seed over the generator's 256-bit lane states,
 // so that nearby seeds still give unrelated, never all-zero, states.
@@ -16,24 +26,81 @@ std::uint64_t SplitMix64(std::uint64_t& state)
     return z ^ (z >> 31);
 }
 
-} // namespace
-
-inline void TRandomGenerator::Step(double* out)
+// The upper 53 bits of each output scaled by 2^-53: every multiple of 2^-53 in [0, 1) is equally
+// likely. AVX-512 converts 64-bit integers directly. Without it that conversion is done lane by
+// lane, so the value is built from its bits: (u >> 12) under the exponent of 1 is the double
+// 1 + m·2^-52 with m the upper 52 bits; subtracting 1 leaves m·2^-52 exactly, and subtracting
+// 1 - 2^-53 instead (the double just below 1, whose bits are those of 1 less one) adds the 53rd
+// bit's 2^-53. The difference is a multiple of 2^-53 below 1, so the subtraction is exact.
+template <bool kConvertsInt64>
+[[gnu::always_inline]] inline Draws ToDraws(Lanes outputs)
 {
-    auto& [s0, s1, s2, s3] = s_;
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const std::uint64_t result = s0[lane] + s3[lane];
-        const std::uint64_t t = s1[lane] << 17;
-        s2[lane] ^= s0[lane];
-        s3[lane] ^= s1[lane];
-        s1[lane] ^= s2[lane];
-        s0[lane] ^= s3[lane];
-        s2[lane] ^= t;
-        s3[lane] = std::rotl(s3[lane], 45);
-        // The upper 53 bits, scaled by 2^-53: every multiple of 2^-53 in [0, 1) is equally likely.
-        out[lane] = static_cast<double>(result >> 11) * 0x1.0p-53;
+    if constexpr (kConvertsInt64) {
+        return __builtin_convertvector(std::bit_cast<SignedLanes>(outputs >> 11), Draws) * 0x1.0p-53;
+    } else {
+        constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
+        const Lanes oneToTwo = (outputs >> 12) | kOneBits;
+        const Lanes subtrahend = kOneBits - ((outputs >> 11) & 1);
+        return std::bit_cast<Draws>(oneToTwo) - std::bit_cast<Draws>(subtrahend);
     }
 }
+
+// Advances every lane `steps` times, storing one draw a lane per step at out.
+template <bool kConvertsInt64>
+[[gnu::always_inline]] inline void Generate(State& state, double* out, std::size_t steps)
+{
+    Lanes s0, s1, s2, s3;
+    std::memcpy(&s0, state[0].data(), sizeof s0);
+    std::memcpy(&s1, state[1].data(), sizeof s1);
+    std::memcpy(&s2, state[2].data(), sizeof s2);
+    std::memcpy(&s3, state[3].data(), sizeof s3);
+    for (std::size_t step = 0; step < steps; ++step) {
+        const Draws draws = ToDraws<kConvertsInt64>(s0 + s3);
+        std::memcpy(out + step * TRandomGenerator::kLanes, &draws, sizeof draws);
+        const Lanes t = s1 << 17;
+        s2 ^= s0;
+        s3 ^= s1;
+        s1 ^= s2;
+        s0 ^= s3;
+        s2 ^= t;
+        s3 = (s3 << 45) | (s3 >> 19);
+    }
+    std::memcpy(state[0].data(), &s0, sizeof s0);
+    std::memcpy(state[1].data(), &s1, sizeof s1);
+    std::memcpy(state[2].data(), &s2, sizeof s2);
+    std::memcpy(state[3].data(), &s3, sizeof s3);
+}
+
+// One copy of the loop per instruction set, chosen once at run time: the program runs on any
+// x86-64 and uses AVX-512 or AVX2 where the processor has them.
+[[gnu::target("arch=x86-64-v4")]] void GenerateV4(State& state, double* out, std::size_t steps)
+{
+    Generate<true>(state, out, steps);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void GenerateV3(State& state, double* out, std::size_t steps)
+{
+    Generate<false>(state, out, steps);
+}
+
+void GenerateBaseline(State& state, double* out, std::size_t steps)
+{
+    Generate<false>(state, out, steps);
+}
+
+using GenerateFunction = void(State&, double*, std::size_t);
+
+GenerateFunction* BestGenerate()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4"))
+        return GenerateV4;
+    if (__builtin_cpu_supports("x86-64-v3"))
+        return GenerateV3;
+    return GenerateBaseline;
+}
+
+} // namespace
 
 void TRandomGenerator::Seed(std::uint64_t seed)
 {
@@ -49,13 +116,14 @@ void TRandomGenerator::Randomize()
 
 void TRandomGenerator::Fill(std::span<double> draws)
 {
-    const std::size_t whole = draws.size() - draws.size() % kLanes;
-    for (std::size_t i = 0; i < whole; i += kLanes)
-        Step(draws.data() + i);
+    static GenerateFunction* const generate = BestGenerate();
+    const std::size_t wholeSteps = draws.size() / kLanes;
+    generate(s_, draws.data(), wholeSteps);
+    const std::size_t whole = wholeSteps * kLanes;
     if (whole < draws.size()) {
         // The rest of the last step's draws are dropped: each draw is independent of the others.
-        std::array<double, kLanes> last;
-        Step(last.data());
+        alignas(64) std::array<double, kLanes> last;
+        generate(s_, last.data(), 1);
         std::copy_n(last.begin(), draws.size() - whole, draws.begin() + static_cast<std::ptrdiff_t>(whole));
     }
 }

@@ -17,8 +17,8 @@ public:
 
 // xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes. It is the fastest generator
 // of that family and passes BigCrush in the upper bits; its only weakness, the low bits of each
-// output, never reaches a draw, which keeps the upper 53 bits. Eight lanes let the compiler work
-// on a whole vector of states at once.
+// output, never reaches a draw, which keeps the upper 53 bits. Eight lanes are one AVX-512 vector
+// (two AVX2 ones): every step advances all lanes at once, the state held in registers.
 class TRandomGenerator final : public TRandomSource {
 public:
     static constexpr int kLanes = 8;
@@ -32,9 +32,6 @@ public:
     void Fill(std::span<double> draws);
 
 private:
-    // One draw from every lane.
-    void Step(double* out);
-
     // s_[k][lane] is word k of a lane's state: the layout that lets one instruction step every lane.
     alignas(64) std::array<std::array<std::uint64_t, kLanes>, 4> s_{};
 };

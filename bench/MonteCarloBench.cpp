@@ -1,0 +1,98 @@
+// Points per second of three loops over the same number of points, side by side in one binary:
+//   BM_Reference  the straightforward run: std::mt19937_64 through std::uniform_real_distribution,
+//                 the extended-precision arithmetic rounded by the library, one pixel write a point;
+//   BM_Draws      the project's generator producing the two draws of every point, and nothing else;
+//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window.
+
+#include "Graphics.h"
+#include "MonteCarlo.h"
+#include "Random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 220;
+constexpr std::int32_t kSide = 5;
+// Large enough that a run's fixed costs (clearing, the circle, the texts) vanish per point.
+constexpr std::int64_t kPoints = std::int64_t{1} << 22;
+
+void BM_Reference(benchmark::State& state)
+{
+    const auto points = state.range(0);
+    std::vector<std::uint32_t> image(kWidth * kHeight);
+    std::mt19937_64 engine(12345);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    for (auto _ : state) {
+        const long double side = kSide;
+        const long double sideSquared = static_cast<long double>(std::int64_t{kSide} * kSide);
+        std::int64_t inside = 0;
+        for (std::int64_t i = 0; i < points; ++i) {
+            const double x = static_cast<double>(uniform(engine) * side);
+            const double y = static_cast<double>(uniform(engine) * side);
+            const long column = std::lrint(static_cast<long double>(x) * 200 / side + 50);
+            const long row = std::lrint(static_cast<long double>(y) * 200 / side);
+            image[row * kWidth + column] = 0xFFFF0000;
+            if (static_cast<long double>(x) * x + static_cast<long double>(y) * y <= sideSquared)
+                ++inside;
+        }
+        benchmark::DoNotOptimize(inside);
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
+void BM_Draws(benchmark::State& state)
+{
+    const auto points = state.range(0);
+    TRandomGenerator random(12345);
+    // The run's own block of draws.
+    alignas(64) std::array<double, 1024> xs;
+    alignas(64) std::array<double, 1024> ys;
+    for (auto _ : state) {
+        for (std::int64_t done = 0; done < points; done += xs.size()) {
+            random.DrawPoints(xs, ys);
+            benchmark::DoNotOptimize(xs.data());
+            benchmark::DoNotOptimize(ys.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
+void BM_Run(benchmark::State& state)
+{
+    const auto points = state.range(0);
+    TCanvas canvas(kWidth, kHeight);
+    TRandomGenerator random;
+    const QString sideText = QString::number(kSide);
+    const QString pointsText = QString::number(points);
+    QString inCircle;
+    QString estimate;
+    const RunResultPlaces places{[&](const QString& text) { inCircle = text; },
+                                 [&](const QString& text) { estimate = text; }};
+    for (auto _ : state) {
+        RunMonteCarlo(sideText, pointsText, canvas, random, places);
+        benchmark::DoNotOptimize(inCircle.data());
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+    state.SetLabel(("inside " + inCircle + ", estimate " + estimate).toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_Reference)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draws)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
