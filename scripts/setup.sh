@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    cmake g++ make
+    cmake g++ make locales                      # locales: the sources of the test locale
     qt6-base-dev qt6-base-dev-tools libgl-dev  # Qt 6 Widgets and its build tools
     libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
     fonts-wine fonts-dejavu-core               # Tahoma (metric-compatible) and a sans fallback

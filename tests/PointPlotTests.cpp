@@ -1,1 +1,62 @@
+#include "PointPlot.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Golden points, each worked out by hand with exact rational arithmetic: the product draw × side
+// rounded to 64 then to 53 bits, ((x × 200) ÷ side) + 50 and (y × 200) ÷ side rounded to 64 bits
+// at each step and then half to even, and x² + y² rounded to 64 bits against the exact side².
+struct GoldenPoint {
+    const char* name;
+    double drawX;
+    double drawY;
+    std::int32_t side;
+    PlottedPoint expected;
+};
+void PrintTo(const GoldenPoint& c, std::ostream* os) { *os << c.name; }
+
+
+class PlotPointExactGolden : public testing::TestWithParam<GoldenPoint> {};
+
+TEST_P(PlotPointExactGolden, PlotsAndCounts)
+{
+    const GoldenPoint& c = GetParam();
+    EXPECT_EQ(PlotPointExact(c.drawX, c.drawY, c.side), c.expected);
+}
+
+const double kAbove08 = std::nextafter(0.8, 1.0);
+const double kLargestDraw = std::nextafter(1.0, 0.0); // 1 - 2^-53
+
+INSTANTIATE_TEST_SUITE_P(Geometry, PlotPointExactGolden, testing::Values(
+    // 0.6 × 5 and 0.8 × 5 round to exactly 3 and 4: x² + y² = 25 = side², on the circle.
+    GoldenPoint{"OnTheCircleCountsInside", 0.6, 0.8, 5, {170, 160, true}},
+    // The next draw above 0.8 makes y one ulp above 4: same pixel, just outside.
+    GoldenPoint{"OneUlpOutsideTheCircle", 0.6, kAbove08, 5, {170, 160, false}},
+    // x = -3, y = -4: -3 × 200 ÷ -5 = 120 just as for side 5.
+    GoldenPoint{"NegativeSideMirrorsPositive", 0.6, 0.8, -5, {170, 160, true}},
+    GoldenPoint{"CornerOfTheSquare", 0.0, 0.0, 5, {50, 0, true}},
+    // x = 5 - 2^-50: column 249.99...: rounds to 250, and the point lies outside.
+    GoldenPoint{"LargestDrawRoundsOntoTheFarEdge", kLargestDraw, kLargestDraw, 5, {250, 200, false}},
+    // Side 25: 0.0025 × 25 rounds to exactly 1/16, and 1/16 × 200 ÷ 25 = 0.5: column 50.5.
+    GoldenPoint{"ColumnHalfGoesDownToEven", 0.0025, 0.5, 25, {50, 100, true}},
+    // 0.0075 × 25 = 3/16 exactly after rounding: column 51.5 goes to 52.
+    GoldenPoint{"ColumnHalfGoesUpToEven", 0.0075, 0.5, 25, {52, 100, true}},
+    // 0.9975 × 25 = 399/16 after rounding: 199.5 in both directions, plotted at (250, 200).
+    GoldenPoint{"ScaledHalfAt199Point5", 0.9975, 0.9975, 25, {250, 200, false}},
+    GoldenPoint{"RowHalfGoesDownToZero", 0.5, 0.0025, 25, {150, 0, true}},
+    GoldenPoint{"RowOneAndAHalfGoesToTwo", 0.5, 0.0075, 25, {150, 2, true}},
+    GoldenPoint{"RowTwoAndAHalfGoesToTwo", 0.5, 0.0125, 25, {150, 2, true}},
+    // side² = 10^10 does not fit 32 bits: 60000² + 80000² = 10^10 exactly, on the circle.
+    GoldenPoint{"SquareBeyond32BitsOnTheCircle", 0.6, 0.8, 100000, {170, 160, true}},
+    GoldenPoint{"SquareBeyond32BitsJustOutside", 0.6, kAbove08, 100000, {170, 160, false}},
+    GoldenPoint{"LargestSideHalfway", 0.5, 0.5, 2147483647, {150, 100, true}},
+    GoldenPoint{"LargestSideOnTheCircle", 0.6, 0.8, 2147483645, {170, 160, true}},
+    GoldenPoint{"LargestSideJustOutside", 0.6, kAbove08, 2147483645, {170, 160, false}},
+    // side² = 2^62, the largest square there is.
+    GoldenPoint{"SmallestSide", 0.25, 0.75, -2147483648, {100, 150, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

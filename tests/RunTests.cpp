@@ -1,1 +1,258 @@
+#include "Exceptions.h"
+#include "MonteCarlo.h"
+#include "ReplayedDraws.h"
+#include "SysUtils.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+// What a run wrote, in order: "InCircle=..." and "Estimate=...".
+using Writes = std::vector<QString>;
+
+constexpr TRect kCircleBounds{50, 0, 250, 200};
+
+class RunTest : public testing::Test {
+protected:
+    void Run(const QString& side, const QString& points, TRandomSource& random)
+    {
+        RunMonteCarlo(side, points, canvas, random,
+                      {[this](const QString& text) { writes.push_back(QStringLiteral("InCircle=") + text); },
+                       [this](const QString& text) { writes.push_back(QStringLiteral("Estimate=") + text); }});
+    }
+
+    std::set<Pixel> PixelsOf(TColor color) const
+    {
+        std::set<Pixel> pixels;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x)
+                if (canvas.Image().pixel(x, y) == ColorToRGB(color))
+                    pixels.insert({x, y});
+        return pixels;
+    }
+
+    // Every pixel is the background, black or red, and the black ones outline the circle: they
+    // reach each edge of its rectangle and stay inside it.
+    void ExpectCircleAndOnly(const std::set<Pixel>& red) const
+    {
+        const std::set<Pixel> black = PixelsOf(clBlack);
+        ASSERT_FALSE(black.empty());
+        TRect box{1000, 1000, -1, -1};
+        for (const auto& [x, y] : black)
+            box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        EXPECT_EQ(std::tie(box.Left, box.Top, box.Right, box.Bottom),
+                  std::tie(kCircleBounds.Left, kCircleBounds.Top, kCircleBounds.Right, kCircleBounds.Bottom));
+        EXPECT_EQ(PixelsOf(clRed), red);
+        const auto background = PixelsOf(clBtnFace).size();
+        EXPECT_EQ(background + black.size() + red.size(), std::size_t(canvas.Width()) * canvas.Height());
+    }
+
+    void ExpectCleared() const
+    {
+        EXPECT_EQ(PixelsOf(clBtnFace).size(), std::size_t(canvas.Width()) * canvas.Height());
+    }
+
+    // A picture from some earlier run: every pixel white, one red.
+    void DirtyCanvas()
+    {
+        canvas.Brush.Color = clWhite;
+        canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
+        canvas.SetPixel(10, 10, clRed);
+    }
+
+    TCanvas canvas{320, 220};
+    Writes writes;
+};
+
+TEST_F(RunTest, PlotsCountsAndWritesTheResultsInOrder)
+{
+    DirtyCanvas();
+    // On the circle (inside), one ulp outside it at the same pixel, and the square's corner.
+    ReplayedDraws draws({0.6, 0.8, 0.6, std::nextafter(0.8, 1.0), 0.0, 0.0});
+    Run("5", "3", draws);
+
+    ExpectCircleAndOnly({{170, 160}, {50, 0}});
+    // 4 × 2 ÷ 3 = 2.666...67 to 15 digits.
+    EXPECT_EQ(writes, (Writes{"InCircle=2", "Estimate=2.66666666666667"}));
+    EXPECT_EQ(draws.Used(), 6u);
+    EXPECT_EQ(draws.Reseeds(), 1);
+}
+
+TEST_F(RunTest, NegativeSidePlotsAndCountsLikeItsAbsoluteValue)
+{
+    const std::vector<double> sequence{0.6, 0.8, 0.9975, 0.9975, 0.0025, 0.5, 0.3, 0.1};
+    ReplayedDraws positiveDraws(sequence);
+    Run("25", "4", positiveDraws);
+    const std::set<Pixel> positive = PixelsOf(clRed);
+    const Writes positiveWrites = std::exchange(writes, {});
+
+    ReplayedDraws negativeDraws(sequence);
+    Run("-25", "4", negativeDraws);
+    EXPECT_EQ(PixelsOf(clRed), positive);
+    EXPECT_EQ(writes, positiveWrites);
+    // x, y = (15, 20) on the circle, (7.5, 2.5) and (0.0625, 12.5) inside, (24.9375, 24.9375) outside.
+    EXPECT_EQ(positive, (std::set<Pixel>{{170, 160}, {250, 200}, {50, 100}, {110, 20}}));
+    EXPECT_EQ(writes, (Writes{"InCircle=3", "Estimate=3"}));
+}
+
+TEST_F(RunTest, SecondRunClearsTheFirstPicture)
+{
+    ReplayedDraws draws({0.6, 0.8, 0.5, 0.5});
+    Run("5", "1", draws);
+    Run("5", "1", draws);
+    ExpectCircleAndOnly({{150, 100}});
+    EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=4", "InCircle=1", "Estimate=4"}));
+    EXPECT_EQ(draws.Reseeds(), 2);
+}
+
+TEST_F(RunTest, NegativeCountPlotsNothingAndEstimatesNegativeZero)
+{
+    ReplayedDraws draws({});
+    Run("5", "-3", draws);
+    ExpectCircleAndOnly({});
+    // 0 ÷ -3 is -0, written as "0".
+    EXPECT_EQ(writes, (Writes{"InCircle=0", "Estimate=0"}));
+}
+
+TEST_F(RunTest, HexadecimalInputs)
+{
+    ReplayedDraws draws({0.6, 0.8, 0.9, 0.9});
+    Run("0x64", "$2", draws); // side 100, two points
+    ExpectCircleAndOnly({{170, 160}, {230, 180}});
+    EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=2"}));
+}
+
+// ---- Failures ----------------------------------------------------------------------------------
+
+enum class Left { ClearedArea, CircleOnly };
+
+struct FailureCase {
+    const char* name;
+    const char16_t* side;
+    const char16_t* points;
+    const std::type_info* exception;
+    const char16_t* message;
+    Left picture;
+    Writes writes;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+
+class RunFailure : public RunTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)
+{
+    const FailureCase& c = GetParam();
+    DirtyCanvas();
+    ReplayedDraws draws({0.6, 0.8});
+    try {
+        Run(QString::fromUtf16(c.side), QString::fromUtf16(c.points), draws);
+        FAIL() << "the run did not fail";
+    } catch (const Exception& error) {
+        EXPECT_EQ(typeid(error), *c.exception);
+        EXPECT_EQ(error.Message(), QString::fromUtf16(c.message));
+    }
+    EXPECT_EQ(draws.Reseeds(), 1);
+    if (c.picture == Left::ClearedArea)
+        ExpectCleared();
+    else
+        ExpectCircleAndOnly({});
+    EXPECT_EQ(writes, c.writes);
+
+    writes.clear();
+    Run("5", "1", draws);
+    ExpectCircleAndOnly({{170, 160}});
+    EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=4"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Values(
+    FailureCase{"SideNotAnInteger", u"5.0", u"100", &typeid(EConvertError),
+                u"'5.0' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"SideEmpty", u"", u"100", &typeid(EConvertError),
+                u"'' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"SideReportedBeforePoints", u"five", u"many", &typeid(EConvertError),
+                u"'five' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"PointsNotAnInteger", u"5", u" 1e2", &typeid(EConvertError),
+                u"' 1e2' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"PointsBeyond32Bits", u"5", u"2147483648", &typeid(EConvertError),
+                u"'2147483648' is not a valid integer value", Left::ClearedArea, {}},
+    // The first point's column is 0 × 200 ÷ 0.
+    FailureCase{"SideZero", u"0", u"1", &typeid(EInvalidOp),
+                u"Invalid floating point operation", Left::CircleOnly, {}},
+    // 4 × 0 ÷ 0, after the count has been written.
+    FailureCase{"NoPoints", u"5", u"0", &typeid(EInvalidOp),
+                u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}},
+    FailureCase{"SideZeroAndNoPoints", u"0", u"0", &typeid(EInvalidOp),
+                u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- With the real generator -------------------------------------------------------------------
+
+TEST_F(RunTest, DefaultInputsEstimateInStepsOfFourHundredths)
+{
+    TRandomGenerator random;
+    for (int run = 0; run < 20; ++run) {
+        writes.clear();
+        Run("5", "100", random);
+        ASSERT_EQ(writes.size(), 2u);
+        bool ok = false;
+        const int inside = writes[0].mid(9).toInt(&ok);
+        ASSERT_TRUE(ok) << writes[0].toStdString();
+        EXPECT_LE(0, inside);
+        EXPECT_LE(inside, 100);
+        EXPECT_LE(PixelsOf(clRed).size(), 100u);
+        // 4 × inside ÷ 100 = hundredths / 100, written with at most two decimals.
+        const int hundredths = 4 * inside;
+        QString expected = QString::number(hundredths / 100);
+        if (hundredths % 100 != 0) {
+            QString decimals = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QChar(u'0'));
+            if (decimals.endsWith(u'0'))
+                decimals.chop(1);
+            expected += FormatSettings().DecimalSeparator + decimals;
+        }
+        EXPECT_EQ(writes[1], QStringLiteral("Estimate=") + expected);
+    }
+}
+
+TEST_F(RunTest, EachRunStartsFromAFreshSeed)
+{
+    TRandomGenerator random;
+    Run("5", "100", random);
+    const std::set<Pixel> first = PixelsOf(clRed);
+    Run("5", "100", random);
+    // 100 random pixels out of 40 000 twice the same would take the same seed.
+    EXPECT_NE(PixelsOf(clRed), first);
+}
+
+TEST_F(RunTest, ManyPointsEstimatePiAndFillTheWholeSquare)
+{
+    constexpr int kPoints = 10'000'000;
+    TRandomGenerator random;
+    Run("1000", QString::number(kPoints), random);
+
+    // The count is binomial with p = π/4: the estimate's standard deviation is
+    // 4·sqrt(p(1 - p)/n) = 5.2e-4 for n = 10^7. Six of them, 3.1e-3, fail a correct run about
+    // once in 500 million.
+    ASSERT_EQ(writes.size(), 2u);
+    const double estimate = 4.0 * writes[0].mid(9).toLongLong() / kPoints;
+    EXPECT_NEAR(estimate, std::numbers::pi, 3.1e-3);
+
+    // Every one of the 201 × 201 pixels is hit; the least likely, (250, 200), takes a point with
+    // probability (1/400)² each, 62 expected. Nothing red lies outside the square.
+    std::set<Pixel> square;
+    for (int x = 50; x <= 250; ++x)
+        for (int y = 0; y <= 200; ++y)
+            square.insert({x, y});
+    EXPECT_EQ(PixelsOf(clRed), square);
+}
+
+} // namespace
