@@ -1,0 +1,56 @@
+#include "StdCtrls.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A push button outside a dialog ignores Enter; here it presses the focused button.
+        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            click();
+            return;
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        // Qt's buttons move among buttons only, and take Up for forwards.
+        focusNextPrevChild(true);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+    default:
+        break;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TEdit::SetText(const QString& text)
+{
+    setText(text);
+    // QLineEdit leaves the caret at the end, and a text longer than the field then shows its end.
+    setCursorPosition(0);
+}
+
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // A click places the caret where it lands, and focus coming back from a popup leaves the
+    // selection as it was; every other way in (Tab, the arrow keys on a button, the window's
+    // activation) selects the text. Qt itself does so for Tab only.
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// A push button that the keyboard drives as in a classic dialog: Enter presses it like the space
+// bar, and the arrow keys move the focus through the window's tab order.
+class TButton : public QPushButton {
+public:
+    explicit TButton(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A single-line field. It selects its whole text when it gets the focus in any way but a click,
+// so that a value reached from the keyboard can be typed over at once.
+class TEdit : public QLineEdit {
+public:
+    explicit TEdit(QWidget* parent);
+
+    // Replaces the text and shows it from its start, with the caret before its first character.
+    void SetText(const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// A line of plain text that takes no focus.
+class TLabel : public QLabel {
+public:
+    explicit TLabel(QWidget* parent);
+};
