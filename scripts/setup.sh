@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev  # Qt 6 Widgets and its build tools
     libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
     fonts-wine fonts-dejavu-core               # Tahoma (metric-compatible) and a sans fallback
-    xvfb xdotool imagemagick x11-utils         # the window tests: a display, keys, screenshots
+    xvfb xdotool imagemagick x11-utils xclip   # the window tests: a display, keys, screenshots, clipboard
 )
 missing=()
 for package in "${packages[@]}"; do

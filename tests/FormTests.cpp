@@ -1,0 +1,253 @@
+// The widget layer: a form built from its declaration, its handlers, and the application's
+// exception handler.
+
+#include "Exceptions.h"
+#include "Forms.h"
+#include "MessageBoxes.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(const TFormDeclaration<TTestForm>& declaration) { Load(declaration); }
+
+    TButton* Button1 = nullptr;
+    TButton* Button2 = nullptr;
+    TEdit* Edit1 = nullptr;
+    TEdit* Edit2 = nullptr;
+    TLabel* Label1 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+
+    void Button1Click(TObject* Sender)
+    {
+        Senders.push_back(Sender);
+        if (!Failure.isNull())
+            throw EConvertError(Failure);
+    }
+
+    std::vector<TObject*> Senders;
+    QString Failure; // what Button1Click fails with, if anything
+};
+
+// Declared out of tab order, so that the focus chain can only follow the tab order.
+TFormDeclaration<TTestForm> TestForm(int fontSize)
+{
+    return {
+        .Caption = u"Форма",
+        .ClientWidth = 300,
+        .ClientHeight = 200,
+        .Color = clBtnFace,
+        .Font = {"Tahoma", fontSize},
+        .TextHeight = 13,
+        .Controls = {
+            {&TTestForm::Edit2, "Edit2", 120, 60, 70, 21, u"два", 2},
+            {&TTestForm::Label1, "Label1", 10, 33, 50, 13, u"Перше поле", kNoTabStop, "Edit1"},
+            {&TTestForm::Button2, "Button2", 200, 150, 75, 25, u"Ні", 3},
+            {&TTestForm::Edit1, "Edit1", 120, 30, 70, 21, u"один", 1},
+            {&TTestForm::Button1, "Button1", 100, 150, 75, 25, u"Так", 0, nullptr, &TTestForm::Button1Click},
+            {&TTestForm::PaintBox1, "PaintBox1", 10, 60, 100, 80},
+        },
+    };
+}
+
+// A widget whose key handler fails, as any event handler might.
+class FailingWidget : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent*) override { throw EInvalidOp(QStringLiteral("Invalid floating point operation")); }
+};
+
+} // namespace
+
+class FormTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsItsControlsFromTheDeclaration();
+    void scalesTheLayoutByTheFontsTextHeight_data();
+    void scalesTheLayoutByTheFontsTextHeight();
+    void focusFollowsTheTabOrder();
+    void clickCallsTheDeclaredHandler();
+    void errorBoxShowsTheMessage_data();
+    void errorBoxShowsTheMessage();
+    void exceptionsFromAnyEventHandlerReachTheErrorBox();
+    void titleComesFromTheExecutableName_data();
+    void titleComesFromTheExecutableName();
+};
+
+void FormTests::buildsItsControlsFromTheDeclaration()
+{
+    TTestForm form(TestForm(8));
+
+    QCOMPARE(form.windowTitle(), u"Форма"_qs);
+    QCOMPARE(form.size(), QSize(300, 200));
+    QCOMPARE(form.palette().color(QPalette::Window).rgb(), ColorToRGB(clBtnFace));
+    QCOMPARE(QFontInfo(form.font()).family(), u"Tahoma"_qs); // registered from fonts-wine where missing
+    QCOMPARE(form.font().pixelSize(), 11);
+
+    const std::vector<std::pair<QWidget*, const char*>> controls{
+        {form.Button1, "Button1"}, {form.Button2, "Button2"}, {form.Edit1, "Edit1"},
+        {form.Edit2, "Edit2"},     {form.Label1, "Label1"},   {form.PaintBox1, "PaintBox1"},
+    };
+    for (const auto& [control, name] : controls) {
+        QVERIFY2(control, name);
+        QCOMPARE(control->objectName(), QLatin1StringView(name));
+        QCOMPARE(control->parentWidget(), &form);
+    }
+    QCOMPARE(form.Button1->geometry(), QRect(100, 150, 75, 25));
+    QCOMPARE(form.Button1->text(), u"Так"_qs);
+    QCOMPARE(form.Edit2->geometry(), QRect(120, 60, 70, 21));
+    QCOMPARE(form.Edit2->text(), u"два"_qs);
+    QCOMPARE(form.PaintBox1->geometry(), QRect(10, 60, 100, 80));
+    // A label takes the size of its text, whatever size was declared.
+    QCOMPARE(form.Label1->text(), u"Перше поле"_qs);
+    QCOMPARE(form.Label1->geometry(),
+             QRect(10, 33, QFontMetrics(form.font()).horizontalAdvance(u"Перше поле"_qs), 13));
+    QCOMPARE(form.Label1->buddy(), form.Edit1);
+}
+
+void FormTests::scalesTheLayoutByTheFontsTextHeight_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("textHeight"); // Tahoma's Windows ascent + descent at that size, 96 dpi
+
+    QTest::newRow("8 pt, the design font: 11 px") << 8 << 13;
+    QTest::newRow("10 pt: 13 px") << 10 << 16;
+    QTest::newRow("6 pt: 8 px") << 6 << 10;
+}
+
+void FormTests::scalesTheLayoutByTheFontsTextHeight()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, textHeight);
+    TTestForm form(TestForm(fontSize));
+    const auto scaled = [&](int designPixels) { return qRound(designPixels * textHeight / 13.0); };
+
+    QCOMPARE(form.size(), QSize(scaled(300), scaled(200)));
+    QCOMPARE(form.Button1->geometry(), QRect(scaled(100), scaled(150), scaled(75), scaled(25)));
+    QCOMPARE(form.PaintBox1->geometry(), QRect(scaled(10), scaled(60), scaled(100), scaled(80)));
+    // Fields and labels take their height from the font, not from the scaled layout.
+    QCOMPARE(form.Edit1->geometry(), QRect(scaled(120), scaled(30), scaled(70), textHeight + 8));
+    QCOMPARE(form.Label1->pos(), QPoint(scaled(10), scaled(33)));
+    QCOMPARE(form.Label1->height(), textHeight);
+}
+
+void FormTests::focusFollowsTheTabOrder()
+{
+    TTestForm form(TestForm(8));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    const std::vector<QWidget*> onTab{form.Edit1, form.Edit2, form.Button2, form.Button1};
+    for (QWidget* expected : onTab) {
+        QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void FormTests::clickCallsTheDeclaredHandler()
+{
+    TTestForm form(TestForm(8));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.Senders, std::vector<TObject*>{form.Button1});
+    QTest::mouseClick(form.Button2, Qt::LeftButton); // declared without a handler
+    QCOMPARE(form.Senders.size(), 1u);
+}
+
+void FormTests::errorBoxShowsTheMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("ends in a letter") << u"'abc' is not a valid integer value"_qs
+                                      << u"'abc' is not a valid integer value."_qs;
+    QTest::newRow("ends in a Cyrillic letter") << u"Помилка"_qs << u"Помилка."_qs;
+    QTest::newRow("ends in a digit") << u"code 7"_qs << u"code 7."_qs;
+    QTest::newRow("ends in '/', just after '.'") << u"a/"_qs << u"a/."_qs;
+    QTest::newRow("ends in '.'") << u"Done."_qs << u"Done."_qs;
+    QTest::newRow("ends in '-', just before '.'") << u"a-"_qs << u"a-"_qs;
+    QTest::newRow("ends in '!'") << u"Stop!"_qs << u"Stop!"_qs;
+    QTest::newRow("ends in ')'") << u"(x)"_qs << u"(x)"_qs;
+    QTest::newRow("ends in a quote") << u"'x'"_qs << u"'x'"_qs;
+    QTest::newRow("empty") << u""_qs << u""_qs;
+}
+
+void FormTests::errorBoxShowsTheMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    TTestForm form(TestForm(8));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Failure = message;
+
+    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+
+    QVERIFY(box.Shown);
+    QCOMPARE(box.Text, shown);
+    QCOMPARE(box.Title, Application->Title());
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::Ok);
+    QVERIFY(box.ApplicationModal);
+
+    // The event loop goes on, and the handler runs again on the next click.
+    form.Failure = QString();
+    const ShownMessageBox none = AnswerMessageBox([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    QVERIFY(!none.Shown);
+    QCOMPARE(form.Senders.size(), 2u);
+}
+
+void FormTests::exceptionsFromAnyEventHandlerReachTheErrorBox()
+{
+    FailingWidget widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ShownMessageBox box = AnswerMessageBox([&] { QTest::keyClick(&widget, Qt::Key_A); });
+        QVERIFY(box.Shown);
+        QCOMPARE(box.Text, u"Invalid floating point operation."_qs);
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+    }
+}
+
+void FormTests::titleComesFromTheExecutableName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plain name") << u"montecarlo-pi"_qs << u"montecarlo-pi"_qs;
+    QTest::newRow("in a directory") << u"/opt/bin/montecarlo-pi"_qs << u"montecarlo-pi"_qs;
+    QTest::newRow("cut at the first dot") << u"./Project1.exe"_qs << u"Project1"_qs;
+    QTest::newRow("dots in the directory") << u"/a.b/c.d/Calc.tar.gz"_qs << u"Calc"_qs;
+    QTest::newRow("all after the first in lower case") << u"MONTE.EXE"_qs << u"Monte"_qs;
+    QTest::newRow("first stays lower case") << u"xYZ"_qs << u"xyz"_qs;
+    QTest::newRow("Cyrillic") << u"ПРОГРАМА"_qs << u"Програма"_qs;
+    QTest::newRow("starts with a dot") << u".hidden"_qs << u""_qs;
+}
+
+void FormTests::titleComesFromTheExecutableName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitleOf(path), title);
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    FormTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "FormTests.moc"
