@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 TApplication* Application = nullptr;
 
