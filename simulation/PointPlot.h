@@ -27,6 +27,19 @@ struct PlottedPoint {
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side);
 
 // Plots a block of points red into the pixels of a canvas (row y at bits + y * stride) and
-// returns how many lie inside the quarter disc. Same pixels and count as PlotPointExact.
+// returns how many lie inside the quarter disc: the same pixels and count as PlotPointExact gives
+// for each point's two draws, by a faster way. Draws lie in [0, 1); side != 0.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         QRgb* bits, int stride);
+
+// PlotPoints has a copy of its loop for each of these and uses the best one the processor runs.
+enum class TInstructionSet {
+    Baseline, // any x86-64
+    Avx2,     // x86-64-v3: AVX2 and FMA
+    Avx512,   // x86-64-v4: AVX-512 F, BW, CD, DQ and VL
+};
+
+bool ProcessorRuns(TInstructionSet set);
+// PlotPoints through the given copy, which the processor must run: for comparing the copies.
+std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
+                            std::int32_t side, QRgb* bits, int stride);

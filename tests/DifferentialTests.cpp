@@ -1,0 +1,474 @@
+// PlotPoints, the fast plotter, against the oracle: a plain loop over PlotPointExact, the
+// extended-precision arithmetic one point at a time. For the same draws both must set the same
+// pixels and count the same points: on random draws over many sides, and on draws built to land
+// within a few units in the last place of a pixel half, of the circle, or of a double rounding.
+
+#include "PointPlot.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <numbers>
+#include <span>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 220;
+const QRgb kBackground = qRgb(240, 240, 240);
+
+// The oracle.
+std::int64_t PlotExactly(std::span<const double> xs, std::span<const double> ys, std::int32_t side, QRgb* bits,
+                         int stride)
+{
+    std::int64_t inside = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const PlottedPoint point = PlotPointExact(xs[i], ys[i], side);
+        bits[point.Row * stride + point.Column] = qRgb(255, 0, 0);
+        inside += point.Inside;
+    }
+    return inside;
+}
+
+// The fast plotter as the run calls it, and each copy of its loop that this processor runs.
+struct FastPlotter {
+    std::string name;
+    std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t, QRgb*, int)> plot;
+};
+
+std::vector<FastPlotter> FastPlotters()
+{
+    std::vector<FastPlotter> plotters{{"PlotPoints", PlotPoints}};
+    const std::pair<TInstructionSet, const char*> copies[] = {
+        {TInstructionSet::Baseline, "baseline copy"}, {TInstructionSet::Avx2, "AVX2 copy"},
+        {TInstructionSet::Avx512, "AVX-512 copy"}};
+    for (const auto& [set, name] : copies)
+        if (ProcessorRuns(set))
+            plotters.push_back({name, [set](auto xs, auto ys, auto side, auto bits, auto stride) {
+                                    return PlotPointsWith(set, xs, ys, side, bits, stride);
+                                }});
+    return plotters;
+}
+
+// Plots the draws with the oracle and with each fast plotter, `block` points at a time,
+// each block on fresh pictures: a pixel set wrongly cannot hide under a later right one, which on
+// one picture would soon be red all over.
+class Comparison {
+public:
+    explicit Comparison(std::int32_t side) : side_(side) {}
+
+    testing::AssertionResult Plot(std::span<const double> xs, std::span<const double> ys, std::size_t block)
+    {
+        for (std::size_t done = 0; done < xs.size(); done += block) {
+            const std::size_t n = std::min(block, xs.size() - done);
+            const std::span blockXs = xs.subspan(done, n);
+            const std::span blockYs = ys.subspan(done, n);
+            std::ranges::fill(exact_, kBackground);
+            const std::int64_t exactInside = PlotExactly(blockXs, blockYs, side_, exact_.data(), kWidth);
+            points_ += static_cast<std::int64_t>(n);
+            inside_ += exactInside;
+            for (const FastPlotter& plotter : plotters_) {
+                std::ranges::fill(fast_, kBackground);
+                const std::int64_t fastInside = plotter.plot(blockXs, blockYs, side_, fast_.data(), kWidth);
+                if (fastInside != exactInside)
+                    return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
+                                                       << done << ": " << fastInside
+                                                       << " inside, the oracle counts " << exactInside;
+                if (fast_ != exact_)
+                    return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
+                                                       << done << ": " << FirstDifference(blockXs, blockYs);
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    std::int64_t Points() const { return points_; }
+    std::int64_t Inside() const { return inside_; }
+
+private:
+    std::string FirstDifference(std::span<const double> xs, std::span<const double> ys) const
+    {
+        std::ostringstream out;
+        out.precision(17);
+        for (std::size_t i = 0; i < fast_.size(); ++i) {
+            if (fast_[i] == exact_[i])
+                continue;
+            const int column = static_cast<int>(i % kWidth);
+            const int row = static_cast<int>(i / kWidth);
+            out << "pixel (" << column << ", " << row << ") is " << (fast_[i] == kBackground ? "unset" : "set")
+                << " by the fast plot";
+            for (std::size_t p = 0; p < xs.size(); ++p) {
+                const PlottedPoint point = PlotPointExact(xs[p], ys[p], side_);
+                if (point.Column == column && point.Row == row)
+                    out << "; the oracle plots draws (" << xs[p] << ", " << ys[p] << ") there";
+            }
+            return out.str();
+        }
+        return "no difference";
+    }
+
+    std::int32_t side_;
+    std::vector<FastPlotter> plotters_ = FastPlotters();
+    std::vector<QRgb> fast_ = std::vector<QRgb>(kWidth * kHeight, kBackground);
+    std::vector<QRgb> exact_ = std::vector<QRgb>(kWidth * kHeight, kBackground);
+    std::int64_t points_ = 0;
+    std::int64_t inside_ = 0;
+};
+
+struct SideRow {
+    const char* name;
+    std::int32_t side;
+};
+void PrintTo(const SideRow& row, std::ostream* os) { *os << row.name; }
+
+const SideRow kSides[] = {
+    {"One", 1},
+    {"Two", 2},
+    {"Three", 3},
+    {"Five", 5},
+    {"Seven", 7},
+    {"Thousand", 1000},
+    {"LargestInt32", 2147483647}, // products up to 84 bits: double roundings occur
+    {"MinusFive", -5},
+    {"SmallestInt32", INT32_MIN}, // side² = 2^62
+};
+
+// Compares `points` random points in blocks of the run's size and of sizes that leave remainders.
+void CompareRandomPoints(std::int32_t side, std::int64_t points)
+{
+    TRandomGenerator random(0x5EED0000u + static_cast<std::uint32_t>(side));
+    constexpr std::size_t kBlocks[] = {1024, 1000, 37, 4096};
+    std::vector<double> xs(4096);
+    std::vector<double> ys(4096);
+    Comparison comparison(side);
+    for (std::size_t round = 0; comparison.Points() < points; ++round) {
+        const std::size_t block = kBlocks[round % std::size(kBlocks)];
+        random.DrawPoints(xs, ys);
+        ASSERT_TRUE(comparison.Plot(xs, ys, block));
+    }
+    // The draws were uniform: about π/4 of them inside.
+    EXPECT_NEAR(static_cast<double>(comparison.Inside()) / comparison.Points(), std::numbers::pi / 4, 0.01);
+}
+
+class RandomDraws : public testing::TestWithParam<SideRow> {};
+
+TEST_P(RandomDraws, PlotLikeTheOracle)
+{
+    // 1.2 million points for each of the nine sides: more than 10^7 in all.
+    CompareRandomPoints(GetParam().side, 1'200'000);
+}
+
+// The long comparison, 10^9 points over the nine sides, runs when MONTECARLO_LONG_DIFFERENTIAL=1.
+TEST_P(RandomDraws, LongPlotLikeTheOracle)
+{
+    const char* const enabled = std::getenv("MONTECARLO_LONG_DIFFERENTIAL");
+    if (enabled == nullptr || std::string(enabled) != "1")
+        GTEST_SKIP() << "set MONTECARLO_LONG_DIFFERENTIAL=1 to compare 10^9 points";
+    CompareRandomPoints(GetParam().side, 1'000'000'000 / std::ssize(kSides) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws, testing::ValuesIn(kSides),
+                         [](const testing::TestParamInfo<SideRow>& info) { return std::string(info.param.name); });
+
+// Constructed draws are compared inside a block of random ones, at scattered places, so that the
+// fast plotter sees them beside points it can decide on its own.
+testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std::vector<double>& specialXs,
+                                                   const std::vector<double>& specialYs)
+{
+    TRandomGenerator random(77);
+    std::vector<double> xs(1024 + 64 * specialXs.size());
+    std::vector<double> ys(xs.size());
+    random.DrawPoints(xs, ys);
+    for (std::size_t i = 0; i < specialXs.size(); ++i) {
+        const std::size_t at = (i * 61 + 5) % xs.size();
+        xs[at] = specialXs[i];
+        ys[at] = specialYs[i];
+    }
+    return Comparison(side).Plot(xs, ys, 1024);
+}
+
+// The draws from `steps` units in the last place below `draw` to as many above.
+std::vector<double> Around(double draw, int steps)
+{
+    std::vector<double> draws{draw};
+    double below = draw;
+    double above = draw;
+    for (int i = 0; i < steps; ++i) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1.0);
+        draws.push_back(below);
+        draws.push_back(above);
+    }
+    return draws;
+}
+
+// The point's stored coordinate, as the run computes it: the extended product rounded to double.
+double Coordinate(double draw, std::int32_t side)
+{
+    return static_cast<double>(draw * static_cast<long double>(side));
+}
+
+struct HalfRow {
+    const char* name;
+    std::int32_t side;
+    double scaled; // the half that (coordinate × 200) ÷ side lands on or near
+};
+void PrintTo(const HalfRow& row, std::ostream* os) { *os << row.name; }
+
+class NearPixelHalves : public testing::TestWithParam<HalfRow> {};
+
+// Draws within four units in the last place of the one that lands on the half, as the column's
+// draw and as the row's, and draws 2^-28 off the half: just outside the band the fast plotter
+// leaves to the oracle, so those it decides itself.
+TEST_P(NearPixelHalves, PlotLikeTheOracle)
+{
+    const HalfRow& row = GetParam();
+    const double draw = row.scaled / kSquareSize;
+    std::vector<double> near = Around(draw, 4);
+    for (const double offset : {-0x1.0p-28, 0x1.0p-28})
+        near.push_back((row.scaled + offset) / kSquareSize);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (const double d : near) {
+        xs.insert(xs.end(), {d, 0.3});
+        ys.insert(ys.end(), {0.3, d});
+    }
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys));
+}
+
+// On side 200 the coordinate is the scaled value itself, so these draws land exactly on halves;
+// the other sides land within a few units in the last place of them.
+INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves, testing::Values(
+    HalfRow{"Column50Point5", 200, 0.5},
+    HalfRow{"Column51Point5", 200, 1.5},
+    HalfRow{"Column199Point5", 200, 149.5},
+    HalfRow{"Column249Point5", 200, 199.5},
+    HalfRow{"Row100Point5", 200, 100.5},
+    HalfRow{"SideOne", 1, 0.5},
+    HalfRow{"SideFive", 5, 1.5},
+    HalfRow{"SideSeven", 7, 99.5},
+    HalfRow{"SideMinusFive", -5, 149.5},
+    HalfRow{"LargestInt32", 2147483647, 150.5},
+    HalfRow{"SmallestInt32", INT32_MIN, 0.5}),
+    [](const testing::TestParamInfo<HalfRow>& info) { return std::string(info.param.name); });
+
+TEST(ConstructedHalves, DrawsLandOnHalvesOfSide200)
+{
+    // The table's premise: on side 200 these draws give coordinates exactly on the half, which the
+    // oracle rounds to the even neighbour.
+    EXPECT_EQ(Coordinate(0.5 / 200, 200), 0.5);
+    EXPECT_EQ(PlotPointExact(0.5 / 200, 0.5 / 200, 200), (PlottedPoint{50, 0, true}));
+    EXPECT_EQ(Coordinate(1.5 / 200, 200), 1.5);
+    EXPECT_EQ(PlotPointExact(1.5 / 200, 1.5 / 200, 200), (PlottedPoint{52, 2, true}));
+    EXPECT_EQ(Coordinate(199.5 / 200, 200), 199.5);
+    EXPECT_EQ(PlotPointExact(199.5 / 200, 199.5 / 200, 200).Column, 250);
+}
+
+struct CircleRow {
+    const char* name;
+    std::int32_t side;
+    double drawX;
+    double drawY;
+};
+void PrintTo(const CircleRow& row, std::ostream* os) { *os << row.name; }
+
+class NearTheCircle : public testing::TestWithParam<CircleRow> {};
+
+// Each row's draws put the point exactly on the circle; the draws around them, up to three units in
+// the last place either way, put it just inside or just outside.
+TEST_P(NearTheCircle, PlotLikeTheOracle)
+{
+    const CircleRow& row = GetParam();
+    const double x = Coordinate(row.drawX, row.side);
+    const double y = Coordinate(row.drawY, row.side);
+    ASSERT_EQ(static_cast<long double>(x) * x + static_cast<long double>(y) * y,
+              static_cast<long double>(std::int64_t{row.side} * row.side))
+        << "the row's draws do not land on the circle";
+    ASSERT_TRUE(PlotPointExact(row.drawX, row.drawY, row.side).Inside);
+
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (const double dx : Around(row.drawX, 3))
+        for (const double dy : Around(row.drawY, 3)) {
+            xs.push_back(dx);
+            ys.push_back(dy);
+        }
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys));
+}
+
+INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::Values(
+    CircleRow{"Side5", 5, 0.6, 0.8},             // 3² + 4² = 5²
+    CircleRow{"Side5Swapped", 5, 0.8, 0.6},
+    CircleRow{"Side1000", 1000, 0.6, 0.8},
+    CircleRow{"Side65", 65, 5.0 / 13, 12.0 / 13}, // 25² + 60² = 65²
+    CircleRow{"SideMinus5", -5, 0.6, 0.8},
+    CircleRow{"Side2147483645", 2147483645, 0.6, 0.8},
+    CircleRow{"SideMinus2147483645", -2147483645, 0.6, 0.8}),
+    [](const testing::TestParamInfo<CircleRow>& info) { return std::string(info.param.name); });
+
+// Rounding the exact product p = m·2^-e × side to `bits` significant bits, half to even, in
+// integers: the rounding the run's double rounding is made of, free of any floating-point unit.
+struct ExactProduct {
+    unsigned __int128 significand; // p = significand · 2^exponent
+    int exponent;
+};
+
+ExactProduct Product(double draw, std::int32_t side)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(draw, &exponent); // draw = fraction · 2^exponent, fraction in [1/2, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const std::uint64_t magnitude = side < 0 ? 0 - static_cast<std::uint64_t>(side) : static_cast<std::uint64_t>(side);
+    return {static_cast<unsigned __int128>(m) * magnitude, exponent - 53};
+}
+
+ExactProduct RoundTo(ExactProduct p, int bits)
+{
+    int length = 0;
+    for (unsigned __int128 v = p.significand; v != 0; v >>= 1)
+        ++length;
+    const int drop = length - bits;
+    if (drop <= 0)
+        return p;
+    const unsigned __int128 unit = static_cast<unsigned __int128>(1) << drop;
+    const unsigned __int128 rest = p.significand & (unit - 1);
+    unsigned __int128 kept = p.significand >> drop;
+    const unsigned __int128 half = unit >> 1;
+    if (rest > half || (rest == half && (kept & 1) != 0))
+        ++kept; // may carry into a new bit: still exact, one bit longer, and a power of two
+    return {kept << drop, p.exponent};
+}
+
+long double Value(ExactProduct p)
+{
+    return std::ldexp(static_cast<long double>(p.significand), p.exponent); // both fit 64 bits once rounded
+}
+
+// Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by integer rounding,
+// and the same seen through the machine: the x87 product stored as a double against the product
+// rounded once (SSE2 multiplies doubles with one rounding).
+bool DoubleRounds(double draw, std::int32_t side)
+{
+    const ExactProduct exact = Product(draw, side);
+    const bool byIntegers = Value(RoundTo(RoundTo(exact, 64), 53)) != Value(RoundTo(exact, 53));
+    const bool byMachine = Coordinate(draw, side) != std::fma(draw, static_cast<double>(side), 0.0);
+    EXPECT_EQ(byIntegers, byMachine) << "draw " << draw << ", side " << side;
+    return byIntegers;
+}
+
+// Draws found by a search with exact rational arithmetic, m·2^-e: their product with the side,
+// rounded to 64 bits, lands on a 53-bit midpoint whose even neighbour is a coordinate exactly on a
+// pixel half. A single rounding gives the other neighbour, one unit in the last place away, and so
+// the other pixel.
+struct DoubleRoundingRow {
+    const char* name;
+    std::int32_t side;
+    std::uint64_t m;
+    int e;
+};
+void PrintTo(const DoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
+
+class DoubleRoundingOnAHalf : public testing::TestWithParam<DoubleRoundingRow> {};
+
+TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
+{
+    const DoubleRoundingRow& row = GetParam();
+    const double draw = std::ldexp(static_cast<double>(row.m), -row.e);
+    ASSERT_TRUE(DoubleRounds(draw, row.side)) << "the row's draw does not double-round";
+
+    // The premise: the double-rounded coordinate is on a pixel half, the single-rounded one is not,
+    // and the two give different pixels; as the column's draw and as the row's.
+    const double x = Coordinate(draw, row.side);
+    const double once = std::fma(draw, static_cast<double>(row.side), 0.0);
+    const long double scaled = static_cast<long double>(x) * kSquareSize / row.side;
+    ASSERT_EQ(scaled - std::floor(scaled), 0.5L);
+    const long double scaledOnce = static_cast<long double>(once) * kSquareSize / row.side;
+    ASSERT_NE(std::lrint(scaledOnce), std::lrint(scaled));
+
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::Values(
+    DoubleRoundingRow{"Scaled148Point5", 152540775, 6687845446645187, 53},
+    DoubleRoundingRow{"Scaled149Point5", 516418825, 6732881442918891, 53},
+    DoubleRoundingRow{"Scaled199Point5", 516418825, 8984681256604139, 53},
+    DoubleRoundingRow{"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53},
+    DoubleRoundingRow{"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53},
+    DoubleRoundingRow{"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53}),
+    [](const testing::TestParamInfo<DoubleRoundingRow>& info) { return std::string(info.param.name); });
+
+// The same for the circle: draws, found likewise, whose double-rounded x is the largest coordinate
+// with x² + y² <= side² for the row's y (the oracle's sum in extended precision), while the
+// single rounding gives the next double, outside.
+struct CircleDoubleRoundingRow {
+    const char* name;
+    std::int32_t side;
+    std::uint64_t mX; // drawX = mX·2^-53
+    std::uint64_t mY;
+};
+void PrintTo(const CircleDoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
+
+class DoubleRoundingOnTheCircle : public testing::TestWithParam<CircleDoubleRoundingRow> {};
+
+TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
+{
+    const CircleDoubleRoundingRow& row = GetParam();
+    const double drawX = std::ldexp(static_cast<double>(row.mX), -53);
+    const double drawY = std::ldexp(static_cast<double>(row.mY), -53);
+    ASSERT_TRUE(DoubleRounds(drawX, row.side)) << "the row's x draw does not double-round";
+
+    const auto sideSquared = static_cast<long double>(std::int64_t{row.side} * row.side);
+    const long double y = Coordinate(drawY, row.side);
+    const double x = Coordinate(drawX, row.side);
+    const double once = std::fma(drawX, static_cast<double>(row.side), 0.0);
+    ASSERT_LE(static_cast<long double>(x) * x + y * y, sideSquared);
+    ASSERT_GT(static_cast<long double>(once) * once + y * y, sideSquared);
+    ASSERT_TRUE(PlotPointExact(drawX, drawY, row.side).Inside);
+
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::Values(
+    CircleDoubleRoundingRow{"LargestInt32", 2147483647, 8700885408325270, 2328997966035840},
+    CircleDoubleRoundingRow{"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301},
+    CircleDoubleRoundingRow{"Side1000003", 1000003, 5202214754407822, 7352999392331557},
+    CircleDoubleRoundingRow{"Side98765431", 98765431, 7921801259927837, 4286572431770214}),
+    [](const testing::TestParamInfo<CircleDoubleRoundingRow>& info) { return std::string(info.param.name); });
+
+// Double roundings on the largest side, wherever they fall: random draws, kept when they double-round
+// (about one in two thousand does: the product has up to 84 bits, and round64 must land within
+// 2^-12 units in the last place of a 53-bit midpoint).
+TEST(DoubleRounding, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
+{
+    constexpr std::int32_t kSide = 2147483647;
+    TRandomGenerator random(2024);
+    std::vector<double> draws(1 << 16);
+    random.Fill(draws);
+    std::vector<double> found;
+    std::ranges::copy_if(draws, std::back_inserter(found), [](double d) { return DoubleRounds(d, kSide); });
+    ASSERT_GE(found.size(), 10u);
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(kSide, found, std::vector<double>(found.rbegin(), found.rend())));
+}
+
+TEST(DoubleRounding, NeverOnAPowerOfTwoOrASmallSide)
+{
+    // Products by 2^31 or by a side below 2^11 fit 64 bits: rounded once only. A cheap check that
+    // the double-rounding detector above tells them apart.
+    for (const double draw : {0.1, 0.3, 0.7, 0.999})
+        for (const std::int32_t side : {INT32_MIN, 2047, -2047, 5}) {
+            EXPECT_FALSE(DoubleRounds(draw, side)) << draw << " × " << side;
+        }
+}
+
+} // namespace
