@@ -2,14 +2,19 @@
 //   BM_Reference  the straightforward run: std::mt19937_64 through std::uniform_real_distribution,
 //                 the extended-precision arithmetic rounded by the library, one pixel write a point;
 //   BM_Draws      the project's generator producing the two draws of every point, and nothing else;
-//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window.
+//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window;
+//   BM_Window     the same run from the main window's button, the window shown (on Qt's offscreen
+//                 platform unless QT_QPA_PLATFORM says otherwise) and its picture brought up to date.
 
+#include "Forms.h"
 #include "Graphics.h"
 #include "MonteCarlo.h"
 #include "Random.h"
+#include "Unit24.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -89,10 +94,39 @@ void BM_Run(benchmark::State& state)
     state.SetLabel(("inside " + inCircle + ", estimate " + estimate).toStdString());
 }
 
+void BM_Window(benchmark::State& state)
+{
+    const auto points = state.range(0);
+    TForm24 form;
+    form.show();
+    QCoreApplication::processEvents();
+    form.Edit1->SetText(QString::number(kSide));
+    form.Edit2->SetText(QString::number(points));
+    for (auto _ : state) {
+        form.Button1Click(nullptr);
+        // What the run left for the event loop: bringing the last of the picture to the window.
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
 } // namespace
 
 BENCHMARK(BM_Reference)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draws)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    application.Initialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and measures the run: points per second of the straightforward reference,
+# of the generator's draws alone and of the whole run, side by side in one binary. Medians of
+# several repetitions; extra arguments go to the benchmark (e.g. --benchmark_repetitions=10).
+# The machine should be otherwise idle: a compilation next door moves the figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+exec build/bench/montecarlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
