@@ -71,14 +71,13 @@ template <bool kConvertsInt64>
     std::memcpy(state[3].data(), &s3, sizeof s3);
 }
 
-// One copy of the loop per instruction set, chosen once at run time: the program runs on any
-// x86-64 and uses AVX-512 or AVX2 where the processor has them.
-[[gnu::target("arch=x86-64-v4")]] void GenerateV4(State& state, double* out, std::size_t steps)
+// One copy of the loop per instruction set.
+[[gnu::target("arch=x86-64-v4")]] void GenerateAvx512(State& state, double* out, std::size_t steps)
 {
     Generate<true>(state, out, steps);
 }
 
-[[gnu::target("arch=x86-64-v3")]] void GenerateV3(State& state, double* out, std::size_t steps)
+[[gnu::target("arch=x86-64-v3")]] void GenerateAvx2(State& state, double* out, std::size_t steps)
 {
     Generate<false>(state, out, steps);
 }
@@ -88,16 +87,32 @@ void GenerateBaseline(State& state, double* out, std::size_t steps)
     Generate<false>(state, out, steps);
 }
 
-using GenerateFunction = void(State&, double*, std::size_t);
+using GenerateCopy = void(State&, double*, std::size_t);
 
-GenerateFunction* BestGenerate()
+GenerateCopy* CopyFor(TInstructionSet set)
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v4"))
-        return GenerateV4;
-    if (__builtin_cpu_supports("x86-64-v3"))
-        return GenerateV3;
+    switch (set) {
+    case TInstructionSet::Avx512:
+        return GenerateAvx512;
+    case TInstructionSet::Avx2:
+        return GenerateAvx2;
+    case TInstructionSet::Baseline:
+        break;
+    }
     return GenerateBaseline;
+}
+
+void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
+{
+    const std::size_t wholeSteps = draws.size() / TRandomGenerator::kLanes;
+    generate(state, draws.data(), wholeSteps);
+    const std::size_t whole = wholeSteps * TRandomGenerator::kLanes;
+    if (whole < draws.size()) {
+        // The rest of the last step's draws are dropped: each draw is independent of the others.
+        alignas(64) std::array<double, TRandomGenerator::kLanes> last;
+        generate(state, last.data(), 1);
+        std::copy_n(last.begin(), draws.size() - whole, draws.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
 }
 
 } // namespace
@@ -116,16 +131,13 @@ void TRandomGenerator::Randomize()
 
 void TRandomGenerator::Fill(std::span<double> draws)
 {
-    static GenerateFunction* const generate = BestGenerate();
-    const std::size_t wholeSteps = draws.size() / kLanes;
-    generate(s_, draws.data(), wholeSteps);
-    const std::size_t whole = wholeSteps * kLanes;
-    if (whole < draws.size()) {
-        // The rest of the last step's draws are dropped: each draw is independent of the others.
-        alignas(64) std::array<double, kLanes> last;
-        generate(s_, last.data(), 1);
-        std::copy_n(last.begin(), draws.size() - whole, draws.begin() + static_cast<std::ptrdiff_t>(whole));
-    }
+    static GenerateCopy* const generate = CopyFor(BestInstructionSet());
+    FillThrough(generate, s_, draws);
+}
+
+void TRandomGenerator::FillWith(TInstructionSet set, std::span<double> draws)
+{
+    FillThrough(CopyFor(set), s_, draws);
 }
 
 void TRandomGenerator::DrawPoints(std::span<double> xs, std::span<double> ys)

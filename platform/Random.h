@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,6 +32,9 @@ public:
     void DrawPoints(std::span<double> xs, std::span<double> ys) override;
     // Fills the span with draws.
     void Fill(std::span<double> draws);
+    // Fill through its copy for the given instruction set, which the processor must run: every
+    // copy gives the same draws.
+    void FillWith(TInstructionSet set, std::span<double> draws);
 
 private:
     // s_[k][lane] is word k of a lane's state: the layout that lets one instruction step every lane.

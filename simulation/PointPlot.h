@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstructionSet.h"
+
 #include <QRgb>
 
 #include <cstdint>
@@ -32,14 +34,7 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side);
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         QRgb* bits, int stride);
 
-// PlotPoints has a copy of its loop for each of these and uses the best one the processor runs.
-enum class TInstructionSet {
-    Baseline, // any x86-64
-    Avx2,     // x86-64-v3: AVX2 and FMA
-    Avx512,   // x86-64-v4: AVX-512 F, BW, CD, DQ and VL
-};
-
-bool ProcessorRuns(TInstructionSet set);
-// PlotPoints through the given copy, which the processor must run: for comparing the copies.
+// PlotPoints through its copy for the given instruction set, which the processor must run: for
+// comparing the copies.
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, QRgb* bits, int stride);

@@ -2,6 +2,7 @@
 // extended-precision arithmetic one point at a time. For the same draws both must set the same
 // pixels and count the same points: on random draws over many sides, and on draws built to land
 // within a few units in the last place of a pixel half, of the circle, or of a double rounding.
+// Also the generator's copies for each instruction set against each other.
 
 #include "PointPlot.h"
 #include "Random.h"
@@ -125,6 +126,40 @@ private:
     std::int64_t points_ = 0;
     std::int64_t inside_ = 0;
 };
+
+// The generator's copies build their draws differently (AVX-512 converts 64-bit integers, the others
+// assemble the double from its bits); they must give the same draws, all multiples of 2^-53 in
+// [0, 1) using all 53 bits, and end in the same state.
+TEST(GeneratorCopies, GiveTheSameDraws)
+{
+    constexpr std::size_t kDraws = 1 << 16;
+    TRandomGenerator reference(99);
+    std::vector<double> expected(kDraws + 5);
+    reference.FillWith(TInstructionSet::Baseline, expected);
+    for (const TInstructionSet set : {TInstructionSet::Avx2, TInstructionSet::Avx512}) {
+        if (!ProcessorRuns(set))
+            continue;
+        TRandomGenerator generator(99);
+        std::vector<double> draws(kDraws + 5); // a partial last step too
+        generator.FillWith(set, draws);
+        EXPECT_EQ(draws, expected) << static_cast<int>(set);
+        std::vector<double> next(8);
+        std::vector<double> expectedNext(8);
+        generator.FillWith(set, next);
+        TRandomGenerator again = reference;
+        again.FillWith(TInstructionSet::Baseline, expectedNext);
+        EXPECT_EQ(next, expectedNext) << static_cast<int>(set);
+    }
+    std::uint64_t lowBits = 0;
+    for (const double draw : expected) {
+        ASSERT_GE(draw, 0.0);
+        ASSERT_LT(draw, 1.0);
+        const double scaled = std::ldexp(draw, 53);
+        ASSERT_EQ(scaled, std::floor(scaled)) << draw;
+        lowBits |= static_cast<std::uint64_t>(scaled) & 1;
+    }
+    EXPECT_EQ(lowBits, 1u) << "the 53rd bit is never set";
+}
 
 struct SideRow {
     const char* name;
