@@ -1,12 +1,13 @@
 #include "Random.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 
-// The lane vectors below never cross a call boundary (the helpers are always inlined), so the
-// ABI note GCC gives for passing them by value does not apply.
+// The lane vectors below never cross a call boundary, so the ABI note GCC gives for passing them by
+// value does not apply: the helpers are always inlined, and casts between lane types use the
+// builtin, not std::bit_cast, an ordinary function that an unoptimised build would call with
+// AVX-512 registers its shared out-of-line copy does not expect.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
@@ -36,12 +37,12 @@ template <bool kConvertsInt64>
 [[gnu::always_inline]] inline Draws ToDraws(Lanes outputs)
 {
     if constexpr (kConvertsInt64) {
-        return __builtin_convertvector(std::bit_cast<SignedLanes>(outputs >> 11), Draws) * 0x1.0p-53;
+        return __builtin_convertvector(__builtin_bit_cast(SignedLanes, outputs >> 11), Draws) * 0x1.0p-53;
     } else {
         constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
         const Lanes oneToTwo = (outputs >> 12) | kOneBits;
         const Lanes subtrahend = kOneBits - ((outputs >> 11) & 1);
-        return std::bit_cast<Draws>(oneToTwo) - std::bit_cast<Draws>(subtrahend);
+        return __builtin_bit_cast(Draws, oneToTwo) - __builtin_bit_cast(Draws, subtrahend);
     }
 }
 

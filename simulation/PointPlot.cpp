@@ -1,6 +1,5 @@
 #include "PointPlot.h"
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -11,8 +10,10 @@ static_assert(sizeof(long double) > sizeof(double) && LDBL_MANT_DIG == 64,
 #error "PlotPoints' exactness argument needs IEEE arithmetic as written: build without -ffast-math"
 #endif
 
-// The lane vectors below never cross a call boundary (the helpers are always inlined), so the
-// ABI note GCC gives for passing them by value does not apply.
+// The lane vectors below never cross a call boundary, so the ABI note GCC gives for passing them by
+// value does not apply: the helpers are always inlined, and casts between lane types use the
+// builtin, not std::bit_cast, an ordinary function that an unoptimised build would call with
+// AVX-512 registers its shared out-of-line copy does not expect.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
@@ -87,7 +88,7 @@ constexpr double kCircleBand = 0x1.0p-40;
 
 [[gnu::always_inline]] inline Words Bits(Doubles v)
 {
-    return std::bit_cast<Words>(v);
+    return __builtin_bit_cast(Words, v);
 }
 
 // Round to nearest, halves to even, for |v| < 2^51: adding 1.5·2^52 leaves no fraction bits, so
