@@ -47,7 +47,7 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 // The fast path takes an integer R near c = 200·d (as computed: within 2^-46 of it, fused or not)
 // and certifies it: (c - R)² < (1/2 - 2^-30)² gives |200·d - R| < 1/2 - 2^-30 + 2^-45, so the
 // exact column lies within 1/2 - 2^-31 of R + 50 and rounds to it, halves being out of reach.
-// Adding 50 after rounding changes nothing, 50 being even. The same holds for the row.
+// The same holds for the row.
 //
 // The circle. The exact test is S <= s² with S = x² + y² rounded twice to 64 bits:
 // |S/s² - (dx² + dy²)| <= 2·((1 + 2^-52)² - 1 + 2^-62) < 2^-49.9. The fast gap g = dx² + dy² - 1,
