@@ -116,6 +116,10 @@ BENCHMARK(BM_Reference)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draws)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+// The largest count the points field accepts, headless and from the window, one run at a time.
+constexpr std::int64_t kLargestCount = 2147483647;
+BENCHMARK(BM_Run)->Arg(kLargestCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
