@@ -4,34 +4,14 @@
 #include <QPainter>
 #include <QPalette>
 
-namespace {
-
-constexpr std::uint32_t kSystemColorFlag = 0xFF000000;
-
-QRgb SystemColor(std::uint32_t index)
-{
-    // The classic desktop's values, for when no application (and so no palette) exists yet.
-    QRgb classic = qRgb(0, 0, 0);
-    QPalette::ColorRole role = QPalette::WindowText;
-    switch (index) {
-    case clBtnFace & ~kSystemColorFlag:
-        classic = qRgb(240, 240, 240);
-        role = QPalette::Button;
-        break;
-    case clWindowText & ~kSystemColorFlag:
-        break;
-    }
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-               ? QGuiApplication::palette().color(role).rgb()
-               : classic;
-}
-
-} // namespace
-
 QRgb ColorToRGB(TColor color)
 {
-    if (color & kSystemColorFlag)
-        return SystemColor(color & ~kSystemColorFlag);
+    if (color == clBtnFace) {
+        // The classic desktop's value while no application, and so no palette, exists.
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                   ? QGuiApplication::palette().color(QPalette::Button).rgb()
+                   : qRgb(240, 240, 240);
+    }
     return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 

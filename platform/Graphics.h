@@ -6,16 +6,15 @@
 #include <cstdint>
 #include <functional>
 
-// A colour as 0x00BBGGRR, or a system colour: the high byte set and a system colour index below.
+// A colour as 0x00BBGGRR, or the desktop's button-face colour, which no RGB value names.
 enum TColor : std::uint32_t {
     clBlack = 0x000000,
     clRed = 0x0000FF,
     clWhite = 0xFFFFFF,
     clBtnFace = 0xFF00000F,
-    clWindowText = 0xFF000008,
 };
 
-// The RGB value of a colour; system colours come from the desktop's palette.
+// The RGB value of a colour; the button face comes from the desktop's palette.
 QRgb ColorToRGB(TColor color);
 
 // A rectangle by its edges; the right and bottom edges are outside it.

@@ -10,3 +10,18 @@ enum class TInstructionSet {
 
 bool ProcessorRuns(TInstructionSet set);
 TInstructionSet BestInstructionSet();
+
+// Of a loop's copies, the one for the given instruction set.
+template <class Function>
+Function* CopyFor(TInstructionSet set, Function* avx512, Function* avx2, Function* baseline)
+{
+    switch (set) {
+    case TInstructionSet::Avx512:
+        return avx512;
+    case TInstructionSet::Avx2:
+        return avx2;
+    case TInstructionSet::Baseline:
+        break;
+    }
+    return baseline;
+}

@@ -90,17 +90,9 @@ void GenerateBaseline(State& state, double* out, std::size_t steps)
 
 using GenerateCopy = void(State&, double*, std::size_t);
 
-GenerateCopy* CopyFor(TInstructionSet set)
+GenerateCopy* GenerateFor(TInstructionSet set)
 {
-    switch (set) {
-    case TInstructionSet::Avx512:
-        return GenerateAvx512;
-    case TInstructionSet::Avx2:
-        return GenerateAvx2;
-    case TInstructionSet::Baseline:
-        break;
-    }
-    return GenerateBaseline;
+    return CopyFor<GenerateCopy>(set, GenerateAvx512, GenerateAvx2, GenerateBaseline);
 }
 
 void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
@@ -132,13 +124,13 @@ void TRandomGenerator::Randomize()
 
 void TRandomGenerator::Fill(std::span<double> draws)
 {
-    static GenerateCopy* const generate = CopyFor(BestInstructionSet());
+    static GenerateCopy* const generate = GenerateFor(BestInstructionSet());
     FillThrough(generate, s_, draws);
 }
 
 void TRandomGenerator::FillWith(TInstructionSet set, std::span<double> draws)
 {
-    FillThrough(CopyFor(set), s_, draws);
+    FillThrough(GenerateFor(set), s_, draws);
 }
 
 void TRandomGenerator::DrawPoints(std::span<double> xs, std::span<double> ys)

@@ -209,17 +209,9 @@ std::int64_t PlotPointsBaseline(const double* drawsX, const double* drawsY, std:
 
 using PlotPointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, QRgb*, int);
 
-PlotPointsCopy* CopyFor(TInstructionSet set)
+PlotPointsCopy* PlotPointsFor(TInstructionSet set)
 {
-    switch (set) {
-    case TInstructionSet::Avx512:
-        return PlotPointsAvx512;
-    case TInstructionSet::Avx2:
-        return PlotPointsAvx2;
-    case TInstructionSet::Baseline:
-        break;
-    }
-    return PlotPointsBaseline;
+    return CopyFor<PlotPointsCopy>(set, PlotPointsAvx512, PlotPointsAvx2, PlotPointsBaseline);
 }
 
 } // namespace
@@ -227,12 +219,12 @@ PlotPointsCopy* CopyFor(TInstructionSet set)
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, QRgb* bits, int stride)
 {
-    return CopyFor(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, bits, stride);
+    return PlotPointsFor(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, bits, stride);
 }
 
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         QRgb* bits, int stride)
 {
-    static PlotPointsCopy* const plot = CopyFor(BestInstructionSet());
+    static PlotPointsCopy* const plot = PlotPointsFor(BestInstructionSet());
     return plot(drawsX.data(), drawsY.data(), drawsX.size(), side, bits, stride);
 }
