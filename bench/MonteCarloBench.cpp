@@ -2,7 +2,8 @@
 //   BM_Reference  the straightforward run: std::mt19937_64 through std::uniform_real_distribution,
 //                 the extended-precision arithmetic rounded by the library, one pixel write a point;
 //   BM_Draws      the project's generator producing the two draws of every point, and nothing else;
-//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window;
+//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window,
+//                 for the same counts as BM_Draws;
 //   BM_Window     the same run from the main window's button, the window shown (on Qt's offscreen
 //                 platform unless QT_QPA_PLATFORM says otherwise) and its picture brought up to date.
 
@@ -28,8 +29,12 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 220;
 constexpr std::int32_t kSide = 5;
-// Large enough that a run's fixed costs (clearing, the circle, the texts) vanish per point.
+// Large enough that a run's fixed costs (clearing, the circle, the texts) vanish per point. Such
+// a run hits every pixel of the square after about 600 000 points and from then on only counts.
 constexpr std::int64_t kPoints = std::int64_t{1} << 22;
+// Few enough that the square is not full yet (about 90 of its pixels stay unhit), so that the run
+// plots every point: its cost per point while the picture still changes.
+constexpr std::int64_t kFillingPoints = std::int64_t{1} << 18;
 
 void BM_Reference(benchmark::State& state)
 {
@@ -113,8 +118,8 @@ void BM_Window(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Reference)->Arg(kPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Draws)->Arg(kPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Run)->Arg(kPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draws)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 // The largest count the points field accepts, headless and from the window, one run at a time.
 constexpr std::int64_t kLargestCount = 2147483647;

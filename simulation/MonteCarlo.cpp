@@ -10,22 +10,41 @@
 
 namespace {
 
-// Points are drawn and plotted a block at a time: the draws stay in the first-level cache, and
-// the canvas hears of the new points once a block rather than once a point.
+// Points are drawn and plotted a block at a time, so that the draws stay in the first-level cache.
 constexpr std::int64_t kBlockPoints = 1024;
+// The hits are painted on the canvas, and the canvas hears of them, every this many points: a few
+// thousand times a second, more often than any screen shows, while painting the 201 × 201 pixels
+// costs a few microseconds each time.
+constexpr std::int64_t kPaintPoints = 256 * kBlockPoints;
 
 std::int64_t PlotRandomPoints(std::int32_t side, std::int32_t pointCount, TCanvas& canvas, TRandomSource& random)
 {
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
+    SquareHits hits;
+    // Once every pixel of the square is red, a point changes nothing on the canvas: the rest of
+    // the run only counts. A long run gets there after about 600 000 points.
+    bool squareFull = false;
     std::int64_t inside = 0;
-    for (std::int64_t done = 0; done < pointCount; done += kBlockPoints) {
+    for (std::int64_t done = 0; done < pointCount;) {
         const auto n = static_cast<std::size_t>(std::min(kBlockPoints, pointCount - done));
         const std::span xs(drawsX.data(), n);
         const std::span ys(drawsY.data(), n);
         random.DrawPoints(xs, ys);
-        inside += PlotPoints(xs, ys, side, canvas.Bits(), canvas.Stride());
-        canvas.Changed();
+        done += static_cast<std::int64_t>(n);
+        const bool paintTime = done % kPaintPoints == 0 || done == pointCount;
+        if (squareFull) {
+            inside += CountInside(xs, ys, side);
+        } else {
+            inside += PlotPoints(xs, ys, side, hits);
+            squareFull = hits.AllHit();
+            if (squareFull || paintTime)
+                PaintHits(hits, canvas);
+        }
+        // Also once the square is full: the owner may hold back a change that came within a
+        // frame of the last one it showed, until it hears again.
+        if (paintTime)
+            canvas.Changed();
     }
     return inside;
 }

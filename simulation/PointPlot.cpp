@@ -1,6 +1,7 @@
 #include "PointPlot.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -50,10 +51,11 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 // The same holds for the row.
 //
 // The circle. The exact test is S <= s² with S = x² + y² rounded twice to 64 bits:
-// |S/s² - (dx² + dy²)| <= 2·((1 + 2^-52)² - 1 + 2^-62) < 2^-49.9. The fast gap g = dx² + dy² - 1,
-// rounded at most three times (fewer if fused) by at most 2^-52 each, is within 2^-50.4 of
-// dx² + dy² - 1. So g and S/s² - 1 differ by < 2^-48.9, and g² > 2^-80, that is |g| > 2^-40,
-// certifies that they have the same sign: inside exactly when g < 0.
+// |S/s² - (dx² + dy²)| <= 2·((1 + 2^-52)² - 1 + 2^-62) < 2^-49.9. The fast gap g = dx² + (dy² - 1)
+// is rounded at most four times (twice if fused), each result below 1 in magnitude and so moved by
+// at most 2^-54: g is within 2^-52 of dx² + dy² - 1. So g and S/s² - 1 differ by < 2^-49.5, and
+// g² > 2^-80, that is |g| > 2^-40, certifies that they have the same sign: inside exactly when
+// g < 0.
 //
 // Every test is a sign (of (c - R)² - K, of 2^-80 - g²): the sign bits of all of them are ANDed,
 // and a point is sure when the result is negative. A random point is unsure with probability
@@ -66,15 +68,17 @@ namespace {
 constexpr int kLanes = 8;
 using Doubles = double __attribute__((vector_size(8 * kLanes)));
 using Words = std::int64_t __attribute__((vector_size(8 * kLanes)));
-using Offsets = std::int32_t __attribute__((vector_size(4 * kLanes)));
 
-// Points decided together: all plotted the fast way, or all exactly.
-constexpr std::size_t kGroupVectors = 4;
-constexpr std::size_t kGroup = kGroupVectors * kLanes;
+// Points decided together: all the fast way, or all exactly. Counting alone does fewer operations
+// a point, over which the group's final test is spread, so its groups are larger.
+template <bool kPlot>
+constexpr std::size_t kGroupVectors = kPlot ? 4 : 8;
+template <bool kPlot>
+constexpr std::size_t kGroup = kGroupVectors<kPlot> * kLanes;
 
 // A coordinate is sure while its offset from its rounded value squares below (1/2 - 2^-30)²
 // (rounded here: the bound moves by 2^-54), and the point's gap to the circle squares above
-// (2^-40)². The bounds the margins must beat are 2^-43 and 2^-48.9 (above).
+// (2^-40)². The bounds the margins must beat are 2^-43 and 2^-49.5 (above).
 constexpr double kHalfBand = 0x1.0p-30;
 constexpr double kSureOffSquared = (0.5 - kHalfBand) * (0.5 - kHalfBand);
 constexpr double kCircleBand = 0x1.0p-40;
@@ -91,13 +95,10 @@ constexpr double kCircleBand = 0x1.0p-40;
     return __builtin_bit_cast(Words, v);
 }
 
-// Round to nearest, halves to even, for |v| < 2^51: adding 1.5·2^52 leaves no fraction bits, so
-// the addition itself rounds v in the current mode; subtracting again is exact.
-[[gnu::always_inline]] inline Doubles RoundHalfEven(Doubles v)
-{
-    constexpr double kShifter = 0x1.8p52;
-    return (v + kShifter) - kShifter;
-}
+// For 0 <= v < 2^51, v + 1.5·2^52 lies in [2^52, 2^53), where doubles are the integers: the
+// addition itself rounds v to nearest, halves to even, subtracting the shifter again is exact, and
+// the low bits of the sum's significand are the rounded v.
+constexpr double kShifter = 0x1.8p52;
 
 [[gnu::always_inline]] inline std::int64_t AndOfLanes(Words v)
 {
@@ -108,123 +109,163 @@ constexpr double kCircleBand = 0x1.0p-40;
     return quarter[0] & quarter[1];
 }
 
-// The fast pass over one group: the pixel of every point as an offset from the square's top-left
-// pixel, and the points inside added to `inside`. Returns false, adding nothing, if a point is
-// unsure. The tests are signs rather than comparisons: every margin is negative while its point
-// is sure, so the AND of their bits keeps the sign bit exactly while all points are sure. (Vector
-// comparisons would be split into lanes: GCC lowers them in these helpers, which are compiled for
-// baseline x86-64, before inlining them into the AVX-512 and AVX2 copies.)
-[[gnu::always_inline]] inline bool PlotGroupFast(const double* drawsX, const double* drawsY, double stride,
-                                                 std::int32_t* offsets, Words& inside)
+// The fast pass over one group: the points inside added to `inside` and, when plotting, the hit
+// pixels marked. Returns false, marking and adding nothing, if a point is unsure. The tests are
+// signs rather than comparisons: every margin is negative while its point is sure, so the AND of
+// their bits keeps the sign bit exactly while all points are sure. (Vector comparisons would be
+// split into lanes: GCC lowers them in these helpers, which are compiled for baseline x86-64,
+// before inlining them into the AVX-512 and AVX2 copies.)
+template <bool kPlot>
+[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::uint8_t* hits,
+                                                   Words& inside)
 {
+    alignas(64) std::int64_t shiftedOffsets[kGroup<kPlot>];
     Words sure = ~Words{};
     Words groupInside{};
-    for (std::size_t v = 0; v < kGroupVectors; ++v) {
+    for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
         const Doubles dx = Load(drawsX + v * kLanes);
         const Doubles dy = Load(drawsY + v * kLanes);
-        const Doubles column = dx * double{kSquareSize};
-        const Doubles row = dy * double{kSquareSize};
-        const Doubles columnRounded = RoundHalfEven(column);
-        const Doubles rowRounded = RoundHalfEven(row);
-        const Doubles columnOff = column - columnRounded;
-        const Doubles rowOff = row - rowRounded;
-        const Doubles columnMargin = columnOff * columnOff - kSureOffSquared;
-        const Doubles rowMargin = rowOff * rowOff - kSureOffSquared;
-        const Doubles circleGap = dx * dx + dy * dy - 1.0;
+        const Doubles circleGap = dx * dx + (dy * dy - 1.0);
         const Doubles circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
-        sure &= Bits(columnMargin) & Bits(rowMargin) & Bits(circleMargin);
+        sure &= Bits(circleMargin);
         groupInside -= Bits(circleGap) >> 63; // -1 where the gap is negative: inside
-        const Offsets offset = __builtin_convertvector(rowRounded * stride + columnRounded, Offsets);
-        std::memcpy(offsets + v * kLanes, &offset, sizeof offset);
+        if constexpr (kPlot) {
+            const Doubles column = dx * double{kSquareSize};
+            const Doubles row = dy * double{kSquareSize};
+            const Doubles columnShifted = column + kShifter;
+            const Doubles rowRounded = (row + kShifter) - kShifter;
+            const Doubles columnOff = column - (columnShifted - kShifter);
+            const Doubles rowOff = row - rowRounded;
+            const Doubles columnMargin = columnOff * columnOff - kSureOffSquared;
+            const Doubles rowMargin = rowOff * rowOff - kSureOffSquared;
+            sure &= Bits(columnMargin) & Bits(rowMargin);
+            // The pixel's offset in the table, row × 201 + column < 2^16, in the low bits: the
+            // sum stays an integer of the shifter's binade, so it is exact.
+            const Words offset = Bits(rowRounded * double{kSquarePixels} + columnShifted);
+            std::memcpy(shiftedOffsets + v * kLanes, &offset, sizeof offset);
+        }
     }
     if (AndOfLanes(sure) >= 0)
         return false;
     inside += groupInside;
+    if constexpr (kPlot) {
+        // Unrolled, the marks are a load and a store each.
+#pragma GCC unroll 32
+        for (const std::int64_t offset : shiftedOffsets)
+            hits[static_cast<std::uint16_t>(offset)] = 1;
+    }
     return true;
 }
 
-std::int64_t PlotPointsExact(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
-                             QRgb* bits, int stride)
+template <bool kPlot>
+std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
+                           std::uint8_t* hits)
 {
-    const QRgb red = qRgb(255, 0, 0);
     std::int64_t inside = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const PlottedPoint point = PlotPointExact(drawsX[i], drawsY[i], side);
-        bits[point.Row * stride + point.Column] = red;
+        if constexpr (kPlot)
+            hits[(point.Row - kSquareTop) * kSquarePixels + point.Column - kSquareLeft] = 1;
         inside += point.Inside;
     }
     return inside;
 }
 
-// Each group's pixels are set right after it is computed, straight from the registers, so that the
-// stores, one a point and the run's largest cost after the draws, go on while the next group is
-// computed. (A separate pass over stored offsets is slower, and AVX-512 scatters slower still.)
-[[gnu::always_inline]] inline std::int64_t PlotPointsFast(const double* drawsX, const double* drawsY,
-                                                          std::size_t count, std::int32_t side, QRgb* bits,
-                                                          int stride)
+// The hits pointer is used only when plotting.
+template <bool kPlot>
+[[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, const double* drawsY, std::size_t count,
+                                                        std::int32_t side, std::uint8_t* hits)
 {
-    const QRgb red = qRgb(255, 0, 0);
-    QRgb* const square = bits + kSquareTop * stride + kSquareLeft;
-    alignas(64) std::int32_t offsets[kGroup];
     Words insideLanes{};
     std::int64_t inside = 0;
-    const std::size_t whole = count - count % kGroup;
-    for (std::size_t done = 0; done < whole; done += kGroup) {
-        if (PlotGroupFast(drawsX + done, drawsY + done, stride, offsets, insideLanes)) {
-            for (std::size_t i = 0; i < kGroup; i += 2) {
-                std::uint64_t pair;
-                std::memcpy(&pair, offsets + i, sizeof pair);
-                square[static_cast<std::int32_t>(pair)] = red;
-                square[static_cast<std::int32_t>(pair >> 32)] = red;
-            }
-        } else {
-            inside += PlotPointsExact(drawsX + done, drawsY + done, kGroup, side, bits, stride);
-        }
-    }
+    const std::size_t whole = count - count % kGroup<kPlot>;
+    for (std::size_t done = 0; done < whole; done += kGroup<kPlot>)
+        if (!DecideGroupFast<kPlot>(drawsX + done, drawsY + done, hits, insideLanes))
+            inside += DecideExactly<kPlot>(drawsX + done, drawsY + done, kGroup<kPlot>, side, hits);
     for (int lane = 0; lane < kLanes; ++lane)
         inside += insideLanes[lane];
-    return inside + PlotPointsExact(drawsX + whole, drawsY + whole, count - whole, side, bits, stride);
+    return inside + DecideExactly<kPlot>(drawsX + whole, drawsY + whole, count - whole, side, hits);
 }
 
 // One copy per instruction set.
-[[gnu::target("arch=x86-64-v4")]] std::int64_t PlotPointsAvx512(const double* drawsX, const double* drawsY,
-                                                                std::size_t count, std::int32_t side, QRgb* bits,
-                                                                int stride)
+template <bool kPlot>
+[[gnu::target("arch=x86-64-v4")]] std::int64_t DecidePointsAvx512(const double* drawsX, const double* drawsY,
+                                                                  std::size_t count, std::int32_t side,
+                                                                  std::uint8_t* hits)
 {
-    return PlotPointsFast(drawsX, drawsY, count, side, bits, stride);
+    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
 }
 
-[[gnu::target("arch=x86-64-v3")]] std::int64_t PlotPointsAvx2(const double* drawsX, const double* drawsY,
-                                                              std::size_t count, std::int32_t side, QRgb* bits,
-                                                              int stride)
+template <bool kPlot>
+[[gnu::target("arch=x86-64-v3")]] std::int64_t DecidePointsAvx2(const double* drawsX, const double* drawsY,
+                                                                std::size_t count, std::int32_t side,
+                                                                std::uint8_t* hits)
 {
-    return PlotPointsFast(drawsX, drawsY, count, side, bits, stride);
+    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
 }
 
-std::int64_t PlotPointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
-                                QRgb* bits, int stride)
+template <bool kPlot>
+std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
+                                  std::uint8_t* hits)
 {
-    return PlotPointsFast(drawsX, drawsY, count, side, bits, stride);
+    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
 }
 
-using PlotPointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, QRgb*, int);
+using DecidePointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, std::uint8_t*);
 
-PlotPointsCopy* PlotPointsFor(TInstructionSet set)
+template <bool kPlot>
+DecidePointsCopy* DecidePointsFor(TInstructionSet set)
 {
-    return CopyFor<PlotPointsCopy>(set, PlotPointsAvx512, PlotPointsAvx2, PlotPointsBaseline);
+    return CopyFor<DecidePointsCopy>(set, DecidePointsAvx512<kPlot>, DecidePointsAvx2<kPlot>,
+                                     DecidePointsBaseline<kPlot>);
 }
 
 } // namespace
 
-std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
-                            std::int32_t side, QRgb* bits, int stride)
+bool SquareHits::AllHit()
 {
-    return PlotPointsFor(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, bits, stride);
+    while (firstUnhit_ < Pixels.size() && Pixels[firstUnhit_] != 0)
+        ++firstUnhit_;
+    return firstUnhit_ == Pixels.size();
+}
+
+std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
+                            std::int32_t side, SquareHits& hits)
+{
+    return DecidePointsFor<true>(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, hits.Pixels.data());
+}
+
+std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
+                             std::int32_t side)
+{
+    return DecidePointsFor<false>(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
 }
 
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
-                        QRgb* bits, int stride)
+                        SquareHits& hits)
 {
-    static PlotPointsCopy* const plot = PlotPointsFor(BestInstructionSet());
-    return plot(drawsX.data(), drawsY.data(), drawsX.size(), side, bits, stride);
+    static DecidePointsCopy* const plot = DecidePointsFor<true>(BestInstructionSet());
+    return plot(drawsX.data(), drawsY.data(), drawsX.size(), side, hits.Pixels.data());
+}
+
+std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side)
+{
+    static DecidePointsCopy* const count = DecidePointsFor<false>(BestInstructionSet());
+    return count(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
+}
+
+void PaintHits(const SquareHits& hits, TCanvas& canvas)
+{
+    const QRgb red = ColorToRGB(clRed);
+    const int columns = std::clamp(canvas.Width() - kSquareLeft, 0, kSquarePixels);
+    const int rows = std::clamp(canvas.Height() - kSquareTop, 0, kSquarePixels);
+    QRgb* const square = canvas.Bits() + kSquareTop * canvas.Stride() + kSquareLeft;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* const hit = hits.Pixels.data() + row * kSquarePixels;
+        QRgb* const pixel = square + row * canvas.Stride();
+        // Every pixel is written, the old value where there is no hit: a loop without branches,
+        // which the compiler turns into vector blends.
+        for (int column = 0; column < columns; ++column)
+            pixel[column] = hit[column] != 0 ? red : pixel[column];
+    }
 }

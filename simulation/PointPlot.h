@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Graphics.h"
 #include "InstructionSet.h"
 
-#include <QRgb>
-
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -28,13 +28,41 @@ struct PlottedPoint {
 // even, and the sum of squares is compared with the exact square of the side. side != 0.
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side);
 
-// Plots a block of points red into the pixels of a canvas (row y at bits + y * stride) and
-// returns how many lie inside the quarter disc: the same pixels and count as PlotPointExact gives
-// for each point's two draws, by a faster way. Draws lie in [0, 1); side != 0.
-std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
-                        QRgb* bits, int stride);
+// The square's pixels: 200 × draw rounds to 0 … 200, so a point lands on one of 201 × 201.
+inline constexpr int kSquarePixels = kSquareSize + 1;
 
-// PlotPoints through its copy for the given instruction set, which the processor must run: for
-// comparing the copies.
+// The pixels of the square that points have landed on, row by row, one byte a pixel: 1 once hit.
+// Plotting marks these 40 KB, which stay in the first-level cache, instead of pixels scattered
+// over the canvas's quarter megabyte; PaintHits brings the marks to the canvas.
+class SquareHits {
+public:
+    std::array<std::uint8_t, kSquarePixels * kSquarePixels> Pixels{};
+
+    // Whether every pixel has been hit. Marks are never taken back, so each call goes on from the
+    // first pixel the last one found unhit: asked after every block, the table is still read
+    // about once a run.
+    bool AllHit();
+
+private:
+    std::size_t firstUnhit_ = 0;
+};
+
+// Marks the pixels of a block of points in `hits` and returns how many lie inside the quarter
+// disc: the same pixels and count as PlotPointExact gives for each point's two draws, by a faster
+// way. Draws lie in [0, 1); side != 0.
+std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
+                        SquareHits& hits);
+// How many of the points lie inside, as PlotPoints counts them, without marking anything: once
+// every pixel of the square is hit, nothing is left to mark.
+std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side);
+
+// PlotPoints and CountInside through their copies for the given instruction set, which the
+// processor must run: for comparing the copies.
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
-                            std::int32_t side, QRgb* bits, int stride);
+                            std::int32_t side, SquareHits& hits);
+std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
+                             std::int32_t side);
+
+// Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
+// canvas's edges are dropped.
+void PaintHits(const SquareHits& hits, TCanvas& canvas);

@@ -1,7 +1,8 @@
-// PlotPoints, the fast plotter, against the oracle: a plain loop over PlotPointExact, the
-// extended-precision arithmetic one point at a time. For the same draws both must set the same
-// pixels and count the same points: on random draws over many sides, and on draws built to land
-// within a few units in the last place of a pixel half, of the circle, or of a double rounding.
+// PlotPoints and CountInside, the fast plotter and counter, against the oracle: a plain loop over
+// PlotPointExact, the extended-precision arithmetic one point at a time. For the same draws they
+// must mark the same pixels and count the same points: on random draws over many sides, and on
+// draws built to land within a few units in the last place of a pixel half, of the circle, or of
+// a double rounding.
 // Also the generator's copies for each instruction set against each other.
 
 #include "PointPlot.h"
@@ -25,46 +26,45 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 220;
-const QRgb kBackground = qRgb(240, 240, 240);
-
 // The oracle.
-std::int64_t PlotExactly(std::span<const double> xs, std::span<const double> ys, std::int32_t side, QRgb* bits,
-                         int stride)
+std::int64_t PlotExactly(std::span<const double> xs, std::span<const double> ys, std::int32_t side, SquareHits& hits)
 {
     std::int64_t inside = 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
         const PlottedPoint point = PlotPointExact(xs[i], ys[i], side);
-        bits[point.Row * stride + point.Column] = qRgb(255, 0, 0);
+        hits.Pixels.at((point.Row - kSquareTop) * kSquarePixels + point.Column - kSquareLeft) = 1;
         inside += point.Inside;
     }
     return inside;
 }
 
-// The fast plotter as the run calls it, and each copy of its loop that this processor runs.
+// The fast plotter and counter as the run calls them, and each copy of their loops that this
+// processor runs.
 struct FastPlotter {
     std::string name;
-    std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t, QRgb*, int)> plot;
+    std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t, SquareHits&)> plot;
+    std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t)> count;
 };
 
 std::vector<FastPlotter> FastPlotters()
 {
-    std::vector<FastPlotter> plotters{{"PlotPoints", PlotPoints}};
+    std::vector<FastPlotter> plotters{{"PlotPoints", PlotPoints, CountInside}};
     const std::pair<TInstructionSet, const char*> copies[] = {
         {TInstructionSet::Baseline, "baseline copy"}, {TInstructionSet::Avx2, "AVX2 copy"},
         {TInstructionSet::Avx512, "AVX-512 copy"}};
     for (const auto& [set, name] : copies)
         if (ProcessorRuns(set))
-            plotters.push_back({name, [set](auto xs, auto ys, auto side, auto bits, auto stride) {
-                                    return PlotPointsWith(set, xs, ys, side, bits, stride);
-                                }});
+            plotters.push_back({name,
+                                [set](auto xs, auto ys, auto side, auto& hits) {
+                                    return PlotPointsWith(set, xs, ys, side, hits);
+                                },
+                                [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side); }});
     return plotters;
 }
 
 // Plots the draws with the oracle and with each fast plotter, `block` points at a time,
 // each block on fresh pictures: a pixel set wrongly cannot hide under a later right one, which on
-// one picture would soon be red all over.
+// one picture would soon be red all over. Each fast counter must count as the oracle does too.
 class Comparison {
 public:
     explicit Comparison(std::int32_t side) : side_(side) {}
@@ -75,18 +75,20 @@ public:
             const std::size_t n = std::min(block, xs.size() - done);
             const std::span blockXs = xs.subspan(done, n);
             const std::span blockYs = ys.subspan(done, n);
-            std::ranges::fill(exact_, kBackground);
-            const std::int64_t exactInside = PlotExactly(blockXs, blockYs, side_, exact_.data(), kWidth);
+            exact_ = {};
+            const std::int64_t exactInside = PlotExactly(blockXs, blockYs, side_, exact_);
             points_ += static_cast<std::int64_t>(n);
             inside_ += exactInside;
             for (const FastPlotter& plotter : plotters_) {
-                std::ranges::fill(fast_, kBackground);
-                const std::int64_t fastInside = plotter.plot(blockXs, blockYs, side_, fast_.data(), kWidth);
-                if (fastInside != exactInside)
+                fast_ = {};
+                const std::int64_t fastInside = plotter.plot(blockXs, blockYs, side_, fast_);
+                const std::int64_t countedInside = plotter.count(blockXs, blockYs, side_);
+                if (fastInside != exactInside || countedInside != exactInside)
                     return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
-                                                       << done << ": " << fastInside
-                                                       << " inside, the oracle counts " << exactInside;
-                if (fast_ != exact_)
+                                                       << done << ": " << fastInside << " plotted and "
+                                                       << countedInside << " counted inside, the oracle counts "
+                                                       << exactInside;
+                if (fast_.Pixels != exact_.Pixels)
                     return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
                                                        << done << ": " << FirstDifference(blockXs, blockYs);
             }
@@ -102,12 +104,12 @@ private:
     {
         std::ostringstream out;
         out.precision(17);
-        for (std::size_t i = 0; i < fast_.size(); ++i) {
-            if (fast_[i] == exact_[i])
+        for (std::size_t i = 0; i < fast_.Pixels.size(); ++i) {
+            if (fast_.Pixels[i] == exact_.Pixels[i])
                 continue;
-            const int column = static_cast<int>(i % kWidth);
-            const int row = static_cast<int>(i / kWidth);
-            out << "pixel (" << column << ", " << row << ") is " << (fast_[i] == kBackground ? "unset" : "set")
+            const int column = kSquareLeft + static_cast<int>(i % kSquarePixels);
+            const int row = kSquareTop + static_cast<int>(i / kSquarePixels);
+            out << "pixel (" << column << ", " << row << ") is " << (fast_.Pixels[i] == 0 ? "unset" : "set")
                 << " by the fast plot";
             for (std::size_t p = 0; p < xs.size(); ++p) {
                 const PlottedPoint point = PlotPointExact(xs[p], ys[p], side_);
@@ -121,8 +123,8 @@ private:
 
     std::int32_t side_;
     std::vector<FastPlotter> plotters_ = FastPlotters();
-    std::vector<QRgb> fast_ = std::vector<QRgb>(kWidth * kHeight, kBackground);
-    std::vector<QRgb> exact_ = std::vector<QRgb>(kWidth * kHeight, kBackground);
+    SquareHits fast_;
+    SquareHits exact_;
     std::int64_t points_ = 0;
     std::int64_t inside_ = 0;
 };

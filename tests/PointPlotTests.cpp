@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,5 +59,21 @@ INSTANTIATE_TEST_SUITE_P(Geometry, PlotPointExactGolden, testing::Values(
     // side² = 2^62, the largest square there is.
     GoldenPoint{"SmallestSide", 0.25, 0.75, -2147483648, {100, 150, true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// AllHit goes on from where it last found an unhit pixel: marks made since, there or at the very
+// end, must still count.
+TEST(SquareHits, AllHitOnceEveryPixelIsMarked)
+{
+    SquareHits hits;
+    EXPECT_FALSE(hits.AllHit());
+    std::ranges::fill(hits.Pixels, 1);
+    hits.Pixels.front() = 0;
+    hits.Pixels.back() = 0;
+    EXPECT_FALSE(hits.AllHit());
+    hits.Pixels.front() = 1;
+    EXPECT_FALSE(hits.AllHit());
+    hits.Pixels.back() = 1;
+    EXPECT_TRUE(hits.AllHit());
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "MonteCarlo.h"
+#include "PointPlot.h"
 #include "ReplayedDraws.h"
 #include "SysUtils.h"
 
@@ -194,6 +195,71 @@ INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Values(
     FailureCase{"SideZeroAndNoPoints", u"0", u"0", &typeid(EInvalidOp),
                 u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Long runs ---------------------------------------------------------------------------------
+
+// The draw that lands on pixel k of the square's 201 along an axis: 200 × draw rounds to k.
+double DrawOnPixel(int k)
+{
+    return k < kSquareSize ? k / 200.0 : 0.999;
+}
+
+std::set<Pixel> SquareRows(int firstRow, int lastRow)
+{
+    std::set<Pixel> pixels;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 0; column < kSquarePixels; ++column)
+            pixels.insert({kSquareLeft + column, kSquareTop + row});
+    return pixels;
+}
+
+// A run long enough to be shown while it goes on and to fill the whole square, on replayed draws:
+// first as many points as the run plots between two notices to the canvas, all in the upper
+// rows; then the lower rows, which fill the square; then points whose count after that must
+// still be exact.
+TEST_F(RunTest, LongRunShowsItsPointsAsItGoesAndCountsOnceTheSquareIsFull)
+{
+    constexpr int kUpperPoints = 262'144;
+    std::vector<double> draws;
+    for (int i = 0; i < kUpperPoints; ++i)
+        draws.insert(draws.end(), {DrawOnPixel(i % kSquarePixels), DrawOnPixel(i / kSquarePixels % 100)});
+    for (int row = 100; row < kSquarePixels; ++row)
+        for (int column = 0; column < kSquarePixels; ++column)
+            draws.insert(draws.end(), {DrawOnPixel(column), DrawOnPixel(row)});
+    // On the circle, one ulp outside it, the corner inside and the far corner outside.
+    for (int i = 0; i < 1000; ++i)
+        draws.insert(draws.end(), {0.6, 0.8, 0.6, std::nextafter(0.8, 1.0), 0.0, 0.0, 0.999, 0.999});
+    const auto points = static_cast<std::int32_t>(draws.size() / 2);
+    std::int64_t expectedInside = 0;
+    for (std::size_t i = 0; i < draws.size(); i += 2)
+        expectedInside += PlotPointExact(draws[i], draws[i + 1], 5).Inside;
+
+    std::vector<std::set<Pixel>> shown;
+    canvas.OnChange = [&] { shown.push_back(PixelsOf(clRed)); };
+    ReplayedDraws replayed(std::move(draws));
+    Run("5", QString::number(points), replayed);
+
+    // Cleared, the circle, then the upper rows while the run goes on, and the whole square at
+    // its end.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[1], std::set<Pixel>{});
+    EXPECT_EQ(shown[2], SquareRows(0, 99));
+    EXPECT_EQ(shown.back(), SquareRows(0, 200));
+    EXPECT_EQ(PixelsOf(clRed), SquareRows(0, 200));
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].toStdString(), "InCircle=" + std::to_string(expectedInside));
+}
+
+TEST_F(RunTest, PointsBeyondASmallCanvasAreDropped)
+{
+    canvas = TCanvas(120, 80);
+    // Pixels (70, 20) and (50, 0) lie on the canvas, (170, 20) beyond its right edge and (70, 160)
+    // below it.
+    ReplayedDraws draws({0.1, 0.1, 0.6, 0.1, 0.1, 0.8, 0.0, 0.0});
+    Run("5", "4", draws);
+    EXPECT_EQ(PixelsOf(clRed), (std::set<Pixel>{{70, 20}, {50, 0}}));
+    EXPECT_EQ(writes, (Writes{"InCircle=4", "Estimate=4"}));
+}
 
 // ---- With the real generator -------------------------------------------------------------------
 
