@@ -1,7 +1,7 @@
 #include "PointPlot.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -33,8 +33,9 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
             squares <= static_cast<long double>(sideSquared)};
 }
 
-// PlotPoints decides almost every point in double arithmetic, from the draws alone, and leaves to
-// PlotPointExact the few that lie too close to a pixel half or to the circle for that to be safe.
+// PlotPoints and CountInside decide almost every point in double arithmetic, from the draws alone,
+// and leave to PlotPointExact the few that lie too close to a pixel half or to the circle for that
+// to be safe.
 //
 // Why the draws alone suffice. Let d be a draw in [0, 1), s the side and P = d·s exactly. The
 // stored coordinate x = round53(round64(P)) lies, like round53(P), between the two doubles that
@@ -149,7 +150,8 @@ template <bool kPlot>
         return false;
     inside += groupInside;
     if constexpr (kPlot) {
-        // Unrolled, the marks are a load and a store each.
+        // Made straight from the registers, while the next group is computed: reading the offsets
+        // back from memory, or scattering them, is slower.
 #pragma GCC unroll 32
         for (const std::int64_t offset : shiftedOffsets)
             hits[static_cast<std::uint16_t>(offset)] = 1;
