@@ -3,8 +3,10 @@
 // must mark the same pixels and count the same points: on random draws over many sides, and on
 // draws built to land within a few units in the last place of a pixel half, of the circle, or of
 // a double rounding.
-// Also the generator's copies for each instruction set against each other.
+// Also the whole run against the oracle on the draws it took, and the generator's copies for each
+// instruction set against each other.
 
+#include "MonteCarlo.h"
 #include "PointPlot.h"
 #include "Random.h"
 
@@ -217,6 +219,71 @@ TEST_P(RandomDraws, LongPlotLikeTheOracle)
 
 INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws, testing::ValuesIn(kSides),
                          [](const testing::TestParamInfo<SideRow>& info) { return std::string(info.param.name); });
+
+// A generator with a fixed seed that keeps every draw it hands out, for the oracle to replay.
+class RecordedDraws final : public TRandomSource {
+public:
+    explicit RecordedDraws(std::uint64_t seed) : generator_(seed) {}
+
+    void Randomize() override {}
+    void DrawPoints(std::span<double> xs, std::span<double> ys) override
+    {
+        generator_.DrawPoints(xs, ys);
+        xs_.insert(xs_.end(), xs.begin(), xs.end());
+        ys_.insert(ys_.end(), ys.begin(), ys.end());
+    }
+
+    std::span<const double> Xs() const { return xs_; }
+    std::span<const double> Ys() const { return ys_; }
+
+private:
+    TRandomGenerator generator_;
+    std::vector<double> xs_;
+    std::vector<double> ys_;
+};
+
+struct WholeRunRow {
+    const char* name;
+    std::int32_t side;
+    std::int32_t points;
+    bool fillsTheSquare;
+};
+void PrintTo(const WholeRunRow& row, std::ostream* os) { *os << row.name; }
+
+class WholeRun : public testing::TestWithParam<WholeRunRow> {};
+
+// The whole run on random draws, as the window makes it: its picture and its count against the
+// oracle's for the same draws, through several paints of the canvas and, in the longer runs, on
+// past the moment the square is full, after which the run only counts.
+TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
+{
+    const WholeRunRow& row = GetParam();
+    RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
+    TCanvas canvas(320, 220);
+    QString inCircle;
+    RunMonteCarlo(QString::number(row.side), QString::number(row.points), canvas, draws,
+                  {[&](const QString& text) { inCircle = text; }, [](const QString&) {}});
+
+    ASSERT_EQ(draws.Xs().size(), static_cast<std::size_t>(row.points));
+    SquareHits expected;
+    const std::int64_t expectedInside = PlotExactly(draws.Xs(), draws.Ys(), row.side, expected);
+    ASSERT_EQ(expected.AllHit(), row.fillsTheSquare) << "the row's premise";
+    EXPECT_EQ(inCircle.toStdString(), std::to_string(expectedInside));
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const bool inSquare = x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop &&
+                                  y < kSquareTop + kSquarePixels;
+            const bool hit = inSquare && expected.Pixels[(y - kSquareTop) * kSquarePixels + x - kSquareLeft] != 0;
+            ASSERT_EQ(canvas.GetPixel(x, y) == clRed, hit) << "pixel (" << x << ", " << y << ")";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Values(
+    WholeRunRow{"SquareStillFilling", 7, 300'001, false},
+    WholeRunRow{"PastTheFullSquare", 5, 1'500'000, true},
+    WholeRunRow{"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
+    WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true}),
+    [](const testing::TestParamInfo<WholeRunRow>& info) { return std::string(info.param.name); });
 
 // Constructed draws are compared inside a block of random ones, at scattered places, so that the
 // fast plotter sees them beside points it can decide on its own.
