@@ -39,8 +39,8 @@ void TPaintBox::resizeEvent(QResizeEvent* event)
 void TPaintBox::CanvasChanged()
 {
     // Called for every change, thousands of times a second in a long run, so the common case is
-    // one clock reading. repaint() paints at once: the run holds the event loop,
-    // and nothing but this paint happens until it returns.
+    // one clock reading. repaint() paints at once: the run holds the event loop, and nothing but
+    // this paint happens until it returns.
     const Clock::time_point now = Clock::now();
     if (now - lastShown_ >= kFrameInterval) {
         lastShown_ = now;
