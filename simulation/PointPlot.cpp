@@ -261,6 +261,8 @@ void PaintHits(const SquareHits& hits, TCanvas& canvas)
     const QRgb red = ColorToRGB(clRed);
     const int columns = std::clamp(canvas.Width() - kSquareLeft, 0, kSquarePixels);
     const int rows = std::clamp(canvas.Height() - kSquareTop, 0, kSquarePixels);
+    if (columns == 0 || rows == 0)
+        return; // the square lies beyond the canvas, which may have no pixels at all, and no buffer
     QRgb* const square = canvas.Bits() + kSquareTop * canvas.Stride() + kSquareLeft;
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* const hit = hits.Pixels.data() + row * kSquarePixels;

@@ -261,6 +261,15 @@ TEST_F(RunTest, PointsBeyondASmallCanvasAreDropped)
     EXPECT_EQ(writes, (Writes{"InCircle=4", "Estimate=4"}));
 }
 
+// A drawing area not laid out yet has no pixels: the run still counts and writes its results.
+TEST_F(RunTest, RunOnACanvasWithoutPixelsCounts)
+{
+    canvas = TCanvas(0, 0);
+    ReplayedDraws draws({0.1, 0.1, 0.6, 0.8, 0.9, 0.9});
+    Run("5", "3", draws);
+    EXPECT_EQ(writes, (Writes{"InCircle=2", "Estimate=2.66666666666667"}));
+}
+
 // ---- With the real generator -------------------------------------------------------------------
 
 TEST_F(RunTest, DefaultInputsEstimateInStepsOfFourHundredths)
