@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that one of the project's jobs needs, where they are missing:
+#   program  build and start the window
+#   package  build the Debian package
+#   test     build and run every test and benchmark
+# Debian 12; run as root or with sudo at hand.
+set -euo pipefail
+
+program=(
+    cmake g++ make
+    qt6-base-dev qt6-base-dev-tools libgl-dev   # Qt 6 Widgets and its build tools
+    qt6-qpa-plugins qt6-wayland                 # the window on X11 and on Wayland
+    qt6-translations-l10n                       # Qt's own texts (a field's menu) in the user's language
+    fonts-wine fonts-dejavu-core                # Tahoma (metric-compatible) and a sans fallback
+)
+package=(
+    "${program[@]}"
+    dpkg-dev file                               # dpkg-shlibdeps, and what CPack finds binaries with
+)
+test=(
+    "${package[@]}"
+    locales                                     # the sources of the test locale
+    libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
+    weston sway wtype grim wl-clipboard         # the window on Wayland: two compositors, keys, screenshots, clipboard
+    desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked
+)
+
+case ${1:-} in
+program) wanted=("${program[@]}") ;;
+package) wanted=("${package[@]}") ;;
+test) wanted=("${test[@]}") ;;
+*)
+    echo "usage: $0 program|package|test" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for name in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed' || missing+=("$name")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo=sudo
+    # Other jobs on the machine may hold apt's lock for a while.
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
+fi
