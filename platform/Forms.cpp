@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Exceptions.h"
+#include "Translations.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -88,6 +89,8 @@ void TApplication::Initialize()
 {
     // The classic controls, not the desktop's current style.
     setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    // Qt's own texts, such as a field's context menu, in the user's language.
+    LoadQtTranslations(*this, QLocale::system());
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form)

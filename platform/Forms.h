@@ -27,7 +27,8 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Sets up what every form of the application shares: the classic look.
+    // Sets up what every form of the application shares: the classic look, and Qt's own texts in
+    // the user's language.
     void Initialize();
 
     // Creates a form owned by the application; the first one created is the main form.

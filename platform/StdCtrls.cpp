@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {}
 
@@ -48,6 +49,15 @@ void TEdit::focusInEvent(QFocusEvent* event)
     // activation) selects the text. Qt itself does so for Tab only.
     if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
         selectAll();
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu is a window of its own, which takes the application's font rather than the field's.
+    QMenu* menu = createStandardContextMenu(); // a child of the field, deleted when it closes
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(font());
+    menu->popup(event->globalPos());
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)

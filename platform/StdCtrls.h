@@ -25,6 +25,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Qt's menu of Undo, Copy, Paste and the like, in the field's font.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // A line of plain text that takes no focus.
