@@ -22,7 +22,8 @@ test=(
     locales                                     # the sources of the test locale
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
     xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
-    weston sway wtype grim wl-clipboard         # the window on Wayland: two compositors, keys, screenshots, clipboard
+    weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
+                                                # clipboard, and sway's window tree read
     desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked
 )
 

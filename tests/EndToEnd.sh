@@ -1,60 +1,219 @@
 #!/usr/bin/env bash
-# The built program on a private X display, driven as a user would: it starts with the button
+# The built program on a private display, driven as a user would: it starts with the button
 # focused, Space runs 100 points on a side of 5, and then the window must show the reference
 # circle with red points only in the point square, and the π field a multiple of 0.04 between 0
-# and 4 that matches the in-circle count. Usage: EndToEnd.sh path/to/montecarlo-pi
+# and 4 that matches the in-circle count.
+#
+# Usage: EndToEnd.sh path/to/montecarlo-pi [x11|weston|sway]
+#   x11     on Xvfb; keys from xdotool, fields through xclip, pictures from ImageMagick's import.
+#   weston  natively on Wayland, under weston's headless backend: the window's client area must be
+#           527 × 243 and, pixel for pixel, what the same window shows on X11. Weston's headless
+#           backend has no keyboard, so there is no run here.
+#   sway    natively on Wayland, under sway's headless mode, which refuses to run as root and so
+#           runs as the user nobody: the client area as under weston, the application id, and the
+#           run, with keys from wtype, fields through wl-paste and pictures from grim.
+# Both Wayland legs first show the window on Xvfb, for the picture to compare with.
 set -euo pipefail
 
 program=$1
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: no Xvfb to give the window a display (scripts/setup.sh installs it)"
+kind=${2:-x11}
+app_id=io.github.montecarlopi.MonteCarloPi
+
+skip() {
+    echo "SKIP: $*"
     exit 77
-fi
-for tool in xdotool import convert xclip; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
-
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-# Xvfb picks a free display itself and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.1
+command -v Xvfb >/dev/null || skip "no Xvfb to give the window a display (scripts/setup.sh installs it)"
+tools=(xdotool import convert compare xclip)
+case $kind in
+x11) ;;
+weston) tools+=(weston weston-screenshooter) ;;
+sway) tools+=(sway swaymsg jq wtype wl-paste grim runuser) ;;
+*) fail "unknown display kind '$kind'" ;;
+esac
+for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+work=$(mktemp -d)
+pids=()
+sway_home=""
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work" ${sway_home:+"$sway_home"}
+}
+trap cleanup EXIT
+
+# Waits until the file exists and is not empty.
+wait_for_file() {
+    for _ in $(seq 100); do
+        [[ -s $1 ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The window on X11. Xvfb picks a free display itself and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for_file "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 
 QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
-program_pid=$!
+x11_program=$!
+pids+=($x11_program)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Монте-Карло$' | head -n 1) ||
     fail "no window: $(cat "$work/program.log")"
 [[ $(xdotool getwindowname "$window") == "Монте-Карло" ]] || fail "caption '$(xdotool getwindowname "$window")'"
-
-# There is no window manager to give the window the input focus, so it is given directly.
+sleep 0.5
+# Without a window manager nothing activates the window: first its inactive look, then, given the
+# input focus directly, its active one, with the button focused.
+import -window "$window" "$work/x11-inactive.png"
 xdotool windowfocus --sync "$window"
 sleep 0.5
-xdotool key space
+import -window "$window" "$work/x11-active.png"
+[[ $(identify -format '%wx%h' "$work/x11-active.png") == 527x243 ]] ||
+    fail "client area on X11: $(identify -format '%wx%h' "$work/x11-active.png")"
+
+# The display's own ways to press keys, read the clipboard and show the window's client area.
+case $kind in
+x11)
+    press() { xdotool key "$@"; }
+    paste() { xclip -o -selection clipboard 2>/dev/null || true; }
+    client_area() { import -window "$window" "$1"; }
+    ;;
+sway)
+    press() {
+        local key
+        for key in "$@"; do
+            case $key in
+            shift+*) wtype -M shift -k "${key#shift+}" -m shift ;;
+            ctrl+*) wtype -M ctrl -k "${key#ctrl+}" -m ctrl ;;
+            *) wtype -k "$key" ;;
+            esac
+        done
+    }
+    paste() { wl-paste --no-newline 2>/dev/null || true; }
+    # The window has no border and sits on a black background: trimmed, the screen is the window.
+    client_area() { grim "$work/screen.png" && convert "$work/screen.png" -trim +repage "$1"; }
+    ;;
+esac
+
+# Compares the client area a Wayland compositor shows with the X11 picture: found in it, exactly.
+compare_with_x11() {
+    local shown=$1 x11=$2 result
+    result=$(compare -metric AE -subimage-search "$shown" "$x11" null: 2>&1) || true
+    echo "client area found against X11: $result"
+    [[ $result == "0 @ "* ]] || return 1
+}
+
+case $kind in
+weston)
+    kill "$x11_program"
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xff000000
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+INI
+    # --debug lets weston-screenshooter take the screen.
+    weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket=wayland-e2e \
+        --config="$work/weston.ini" --debug --log="$work/weston.log" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -S $XDG_RUNTIME_DIR/wayland-e2e ]] && break
+        sleep 0.1
+    done
+    [[ -S $XDG_RUNTIME_DIR/wayland-e2e ]] || fail "weston did not start: $(cat "$work/weston.log")"
+    WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland "$program" 2>"$work/program.log" &
+    pids+=($!)
+    mkdir "$work/screens"
+    # Weston draws the window with Qt's title bar and frame around the client area; the client
+    # area has the look of an inactive window, since no keyboard ever focuses it.
+    for attempt in $(seq 20); do
+        sleep 0.5
+        (cd "$work/screens" && rm -f ./*.png && WAYLAND_DISPLAY=wayland-e2e weston-screenshooter) ||
+            fail "no screenshot: $(tail -n 5 "$work/weston.log")"
+        convert "$work/screens"/*.png -trim +repage "$work/window.png"
+        compare_with_x11 "$work/window.png" "$work/x11-inactive.png" && break
+        ((attempt < 20)) || fail "the window under weston is not the one on X11: $(cat "$work/program.log")"
+    done
+    echo "PASS"
+    exit 0
+    ;;
+sway)
+    kill "$x11_program"
+    # Sway runs as nobody in a runtime directory of its own, outside the test's private one; the
+    # program, as the test's user, connects to it there.
+    sway_home=$(mktemp -d)
+    cat >"$sway_home/config" <<CONFIG
+output HEADLESS-1 resolution 1024x768 position 0 0 bg #000000 solid_color
+default_border none
+default_floating_border none
+for_window [app_id="$app_id"] floating enable
+CONFIG
+    as_user=()
+    if [[ $(id -u) -eq 0 ]]; then
+        id nobody >/dev/null 2>&1 || skip "no user 'nobody' to run sway as"
+        chown -R nobody "$sway_home"
+        as_user=(runuser -u nobody --)
+    fi
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$sway_home" WLR_BACKENDS=headless \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+        sway --config "$sway_home/config" >"$work/sway.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        socket=$(find "$sway_home" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+        SWAYSOCK=$(find "$sway_home" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n 1)
+        [[ -n $socket && -n $SWAYSOCK ]] && break
+        sleep 0.1
+    done
+    [[ -n $socket && -n $SWAYSOCK ]] || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
+    export XDG_RUNTIME_DIR=$sway_home WAYLAND_DISPLAY=$socket SWAYSOCK
+    unset DISPLAY
+    # A headless seat has a keyboard only while some wtype holds one, and keys sent before the
+    # window has bound that keyboard are lost: one wtype holds a keyboard for the whole test, as a
+    # user's keyboard stays plugged in, and each press adds its keys through another.
+    wtype -s 600000 &
+    pids+=($!)
+    QT_QPA_PLATFORM=wayland "$program" 2>"$work/program.log" &
+    pids+=($!)
+    size=""
+    for _ in $(seq 100); do
+        size=$(swaymsg -t get_tree | jq -r --arg id "$app_id" \
+            '.. | objects | select(.app_id? == $id) | "\(.window_rect.width)x\(.window_rect.height)"')
+        [[ -n $size ]] && break
+        sleep 0.1
+    done
+    [[ -n $size ]] || fail "no window with the application id $app_id: $(cat "$work/program.log")"
+    [[ $size == 527x243 ]] || fail "client area under sway: $size"
+    sleep 0.5
+    # Sway focuses the new window, so it looks as the active window did on X11.
+    client_area "$work/window.png"
+    compare_with_x11 "$work/window.png" "$work/x11-active.png" || fail "the window under sway is not the one on X11"
+    ;;
+esac
+
+press space
 
 # Copies a field's text: Shift+Tab from the button selects the whole text of the field before it.
 copy_field_before() {
-    xdotool key shift+Tab ctrl+c
+    press shift+Tab ctrl+c
     for _ in $(seq 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null || true)
+        text=$(paste)
         [[ -n $text && $text != "$1" ]] && break
         sleep 0.1
     done
@@ -72,7 +231,7 @@ expected=$(awk -v count="$in_circle" 'BEGIN { printf "%g", 4 * count / 100 }')
 # The picture, in window pixels: the drawing area is at (24, 16), the point square at
 # (24 + 50, 16 + 0) and 201 pixels a side; the circle is inscribed in its first 200 × 200.
 check_picture() {
-    import -window "$window" "$work/shot.png"
+    client_area "$work/shot.png"
     convert "$work/shot.png" -crop 320x220+24+16 +repage -depth 8 txt:- | awk '
         /^#/ { next }
         {
@@ -91,16 +250,18 @@ check_picture() {
         }'
 }
 check_picture || fail "picture"
-cp "$work/shot.png" "$work/before.png"
 
-# Unmapped and mapped again, the window is repainted from nothing: the picture must come back.
-xdotool windowunmap --sync "$window"
-xdotool windowmap --sync "$window"
-sleep 0.5
-check_picture || fail "picture after the window was unmapped and mapped again"
-# Only the drawing area: the focused field's caret blinks.
-convert "$work/before.png" -crop 320x220+24+16 +repage "$work/before-picture.png"
-convert "$work/shot.png" -crop 320x220+24+16 +repage "$work/after-picture.png"
-[[ $(compare -metric AE "$work/before-picture.png" "$work/after-picture.png" null: 2>&1) == 0 ]] ||
-    fail "the picture changed when the window was mapped again"
+if [[ $kind == x11 ]]; then
+    cp "$work/shot.png" "$work/before.png"
+    # Unmapped and mapped again, the window is repainted from nothing: the picture must come back.
+    xdotool windowunmap --sync "$window"
+    xdotool windowmap --sync "$window"
+    sleep 0.5
+    check_picture || fail "picture after the window was unmapped and mapped again"
+    # Only the drawing area: the focused field's caret blinks.
+    convert "$work/before.png" -crop 320x220+24+16 +repage "$work/before-picture.png"
+    convert "$work/shot.png" -crop 320x220+24+16 +repage "$work/after-picture.png"
+    [[ $(compare -metric AE "$work/before-picture.png" "$work/after-picture.png" null: 2>&1) == 0 ]] ||
+        fail "the picture changed when the window was mapped again"
+fi
 echo "PASS"

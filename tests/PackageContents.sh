@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Debian package as the build makes it: exactly the files a user gets (the program, its
+# launcher, metainfo and icons, Debian's documents), the dependencies it declares, a launcher and
+# metainfo that validate, icons of the size their folder says, one application id throughout,
+# and no error from lintian.
+# Usage: PackageContents.sh path/to/build-directory
+set -euo pipefail
+
+build=$1
+app_id=io.github.montecarlopi.MonteCarloPi
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    fail "cpack: $(tail -n 20 "$work/cpack.log")"
+deb=$(find "$work/out" -maxdepth 1 -name 'montecarlo-pi_*.deb')
+[[ -n $deb ]] || fail "no .deb: $(tail -n 20 "$work/cpack.log")"
+echo "package: $(basename "$deb")"
+
+# Every file, no more and no fewer.
+expected=(
+    ./usr/bin/montecarlo-pi
+    ./usr/share/applications/$app_id.desktop
+    ./usr/share/doc/montecarlo-pi/changelog.Debian.gz
+    ./usr/share/doc/montecarlo-pi/copyright
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+    ./usr/share/man/man1/montecarlo-pi.1.gz
+    ./usr/share/metainfo/$app_id.metainfo.xml
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png")
+done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort) ||
+    fail "the package's files differ from the list above (< expected, > packaged)"
+dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" { bad = 1 } END { exit bad }' ||
+    fail "files not owned by root"
+[[ $(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/montecarlo-pi" { print $1 }') == -rwxr-xr-x ]] ||
+    fail "the program is not executable by all"
+
+# Dependencies: what dpkg-shlibdeps found, the platform plugins and the font; Wayland and Qt's
+# translations recommended.
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Depends: $depends"
+echo "Recommends: $recommends"
+# The package names of a relationship field, without versions.
+names() { tr ',' '\n' <<<"$1" | awk '{ print $1 }'; }
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins fonts-wine; do
+    names "$depends" | grep -qxF "$package" || fail "Depends lacks $package"
+done
+for package in qt6-wayland qt6-translations-l10n; do
+    names "$recommends" | grep -qxF "$package" || fail "Recommends lacks $package"
+done
+names "$depends" | grep -qE 'gtest|gmock|benchmark' && fail "Depends names a test library"
+
+dpkg-deb -x "$deb" "$work/root"
+share=$work/root/usr/share
+
+desktop-file-validate "$share/applications/$app_id.desktop" || fail "the launcher does not validate"
+appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not validate"
+grep -qx "Exec=montecarlo-pi" "$share/applications/$app_id.desktop" || fail "the launcher does not start montecarlo-pi"
+grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the launcher's icon is not $app_id"
+grep -qx "Name=Монте-Карло" "$share/applications/$app_id.desktop" || fail "the launcher's name"
+grep -qx "Categories=Education;Science;Math;" "$share/applications/$app_id.desktop" || fail "the launcher's categories"
+grep -q "<id>$app_id</id>" "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$share/metainfo/$app_id.metainfo.xml" ||
+    fail "the metainfo does not launch $app_id.desktop"
+
+for icon in "$share"/icons/hicolor/*x*/apps/$app_id.png; do
+    folder=$(basename "$(dirname "$(dirname "$icon")")")
+    [[ $(identify -format '%wx%h' "$icon") == "$folder" ]] ||
+        fail "icon in $folder is $(identify -format '%wx%h' "$icon")"
+done
+
+# lintian as root says so first; only errors fail.
+status=0
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$work/lintian.log" || true
+((status == 0)) || fail "lintian reports errors"
+echo "PASS"
