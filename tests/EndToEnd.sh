@@ -106,12 +106,15 @@ sway)
     ;;
 esac
 
-# Compares the client area a Wayland compositor shows with the X11 picture: found in it, exactly.
-compare_with_x11() {
+# Finds the X11 picture of the client area, exactly, in what a Wayland compositor shows of the
+# window; sets left and top to where it lies.
+find_x11_picture() {
     local shown=$1 x11=$2 result
     result=$(compare -metric AE -subimage-search "$shown" "$x11" null: 2>&1) || true
     echo "client area found against X11: $result"
-    [[ $result == "0 @ "* ]] || return 1
+    [[ $result =~ ^0\ @\ ([0-9]+),([0-9]+)$ ]] || return 1
+    left=${BASH_REMATCH[1]}
+    top=${BASH_REMATCH[2]}
 }
 
 case $kind in
@@ -148,9 +151,14 @@ INI
         (cd "$work/screens" && rm -f ./*.png && WAYLAND_DISPLAY=wayland-e2e weston-screenshooter) ||
             fail "no screenshot: $(tail -n 5 "$work/weston.log")"
         convert "$work/screens"/*.png -trim +repage "$work/window.png"
-        compare_with_x11 "$work/window.png" "$work/x11-inactive.png" && break
+        find_x11_picture "$work/window.png" "$work/x11-inactive.png" && break
         ((attempt < 20)) || fail "the window under weston is not the one on X11: $(cat "$work/program.log")"
     done
+    # The picture could also lie in a larger client area. Qt's frame is as wide on the left, the
+    # right and the bottom, with the title bar on top: the frame around exactly 527 × 243.
+    frame=$(identify -format '%wx%h' "$work/window.png")
+    [[ $frame == "$((527 + 2 * left))x$((243 + top + left))" ]] ||
+        fail "the frame is $frame around a client area at ($left, $top): not 527 × 243"
     echo "PASS"
     exit 0
     ;;
@@ -203,7 +211,8 @@ CONFIG
     sleep 0.5
     # Sway focuses the new window, so it looks as the active window did on X11.
     client_area "$work/window.png"
-    compare_with_x11 "$work/window.png" "$work/x11-active.png" || fail "the window under sway is not the one on X11"
+    find_x11_picture "$work/window.png" "$work/x11-active.png" && [[ $left$top == 00 ]] ||
+        fail "the window under sway is not the one on X11"
     ;;
 esac
 
