@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
+// Qt may log from a thread of its own while the application object starts.
+std::mutex checkMutex;
 DisplayCheck* activeCheck = nullptr;
 
-// Qt takes an empty variable for one that is not set.
+// An empty variable names no display.
 bool IsSet(const char* name)
 {
     return !qEnvironmentVariableIsEmpty(name);
@@ -27,26 +30,27 @@ QString Described(const char* name)
 DisplayCheck::DisplayCheck(const char* programPath)
     : programName_(QFileInfo(QString::fromLocal8Bit(programPath)).fileName())
 {
+    const std::lock_guard lock(checkMutex);
     activeCheck = this;
     previousHandler_ = qInstallMessageHandler(&DisplayCheck::Handle);
 }
 
 DisplayCheck::~DisplayCheck()
 {
-    if (watching_)
-        PassOn();
+    Passed();
 }
 
 void DisplayCheck::Passed()
 {
-    PassOn();
+    const std::lock_guard lock(checkMutex);
+    if (activeCheck == this)
+        PassOn();
 }
 
 void DisplayCheck::PassOn()
 {
     qInstallMessageHandler(previousHandler_);
     activeCheck = nullptr;
-    watching_ = false;
     for (const HeldMessage& message : held_)
         previousHandler_(message.Type, QMessageLogContext(message.File, message.Line, message.Function, message.Category),
                          message.Text);
@@ -55,6 +59,13 @@ void DisplayCheck::PassOn()
 
 void DisplayCheck::Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    std::unique_lock lock(checkMutex);
+    if (!activeCheck) {
+        // Logged just as the check ended: Qt's own handler takes it.
+        lock.unlock();
+        qt_message_output(type, context, text);
+        return;
+    }
     DisplayCheck& check = *activeCheck;
     // The context's strings are the literals of the code that logs, and outlive the check.
     check.held_.push_back({type, context.file, context.line, context.function, context.category, text});

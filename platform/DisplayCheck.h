@@ -42,5 +42,4 @@ private:
     QString programName_;
     QtMessageHandler previousHandler_;
     std::vector<HeldMessage> held_;
-    bool watching_ = true;
 };
