@@ -1,6 +1,7 @@
 #include "MonteCarlo.h"
 
 #include "Exceptions.h"
+#include "Extended.h"
 #include "PointPlot.h"
 #include "SysUtils.h"
 
@@ -71,8 +72,11 @@ void RunMonteCarlo(const QString& sideText, const QString& pointsText, TCanvas& 
 
     if (pointCount == 0)
         RaiseInvalidOp(); // 4 × 0 ÷ 0
-    // 4 × count is exact in extended precision; the quotient is rounded there, then to double.
-    const long double quotient = 4.0L * insideCount / pointCount;
-    const double piEstimate = static_cast<double>(quotient);
-    results.Estimate(FloatToStr(piEstimate));
+    results.Estimate(FloatToStr(PiEstimate(insideCount, pointCount)));
+}
+
+double PiEstimate(std::int32_t insideCount, std::int32_t pointCount)
+{
+    // 4 × count is exact; the quotient is rounded to 64 significant bits, then to double.
+    return (Extended(std::int64_t{4} * insideCount) / Extended(pointCount)).ToDouble();
 }

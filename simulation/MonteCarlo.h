@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // Where a run writes its two results, each the moment it is known: the in-circle count first.
@@ -20,3 +21,7 @@ struct RunResultPlaces {
 // points to plot, or no points at all); what was drawn and written until then stays.
 void RunMonteCarlo(const QString& sideText, const QString& pointsText, TCanvas& canvas, TRandomSource& random,
                    const RunResultPlaces& results);
+
+// The estimate 4 × insideCount ÷ pointCount as the run writes it: the quotient in extended
+// precision, rounded to 64 significant bits, then to double. pointCount != 0.
+double PiEstimate(std::int32_t insideCount, std::int32_t pointCount);

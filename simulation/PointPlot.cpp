@@ -1,12 +1,10 @@
 #include "PointPlot.h"
 
+#include "Extended.h"
+
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
-static_assert(sizeof(long double) > sizeof(double) && LDBL_MANT_DIG == 64,
-              "the exact arithmetic needs the x87 80-bit extended type");
 #ifdef __FAST_MATH__
 #error "PlotPoints' exactness argument needs IEEE arithmetic as written: build without -ffast-math"
 #endif
@@ -19,18 +17,17 @@ static_assert(sizeof(long double) > sizeof(double) && LDBL_MANT_DIG == 64,
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 {
-    const long double s = side; // exact
+    const Extended s(side); // exact
     // Stored as doubles: the extended product is rounded a second time, to 53 bits.
-    const double x = static_cast<double>(drawX * s);
-    const double y = static_cast<double>(drawY * s);
-    const std::int64_t sideSquared = std::int64_t{side} * side; // at most 2^62: exact in 64 bits
+    const double x = (Extended(drawX) * s).ToDouble();
+    const double y = (Extended(drawY) * s).ToDouble();
+    const Extended sideSquared(std::int64_t{side} * side); // at most 2^62: exact in 64 bits
 
-    // lrint rounds in the current mode, to nearest with halves to the even neighbour.
-    const long double column = static_cast<long double>(x) * kSquareSize / s + kSquareLeft;
-    const long double row = static_cast<long double>(y) * kSquareSize / s + kSquareTop;
-    const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
-    return {static_cast<int>(std::lrint(column)), static_cast<int>(std::lrint(row)),
-            squares <= static_cast<long double>(sideSquared)};
+    const Extended column = Extended(x) * Extended(kSquareSize) / s + Extended(kSquareLeft);
+    const Extended row = Extended(y) * Extended(kSquareSize) / s + Extended(kSquareTop);
+    const Extended squares = Extended(x) * Extended(x) + Extended(y) * Extended(y);
+    return {static_cast<int>(column.RoundToInteger()), static_cast<int>(row.RoundToInteger()),
+            squares <= sideSquared};
 }
 
 // PlotPoints and CountInside decide almost every point in double arithmetic, from the draws alone,

@@ -22,8 +22,8 @@ struct PlottedPoint {
     friend bool operator==(const PlottedPoint&, const PlottedPoint&) = default;
 };
 
-// One point, from its two draws, in 80-bit extended precision (64-bit significand, rounding to
-// nearest) exactly as the run is defined: the coordinates are the extended products draw × side
+// One point, from its two draws, in extended precision (Extended: a 64-bit significand, rounding
+// to nearest) exactly as the run is defined: the coordinates are the extended products draw × side
 // rounded to double, the pixel is ((x × 200) ÷ side) + 50 and (y × 200) ÷ side rounded half to
 // even, and the sum of squares is compared with the exact square of the side. side != 0.
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side);
