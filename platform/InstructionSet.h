@@ -1,17 +1,28 @@
 #pragma once
 
+#include <span>
+
 // The instruction sets the program's hot loops have a copy for; each loop runs the best copy the
-// processor runs, so that the program runs on any x86-64.
+// processor runs, so that the program runs on any processor of its architecture. On x86-64 the
+// copies are compiled for three levels of the architecture; elsewhere (AArch64, where GCC's and
+// clang's vector extensions become Advanced SIMD, and any other target) there is one copy.
 enum class TInstructionSet {
-    Baseline, // any x86-64: SSE2
-    Avx2,     // x86-64-v3: AVX2 and FMA
-    Avx512,   // x86-64-v4: AVX-512 F, BW, CD, DQ and VL
+    Baseline, // any processor of the architecture: SSE2 on x86-64, Advanced SIMD on AArch64
+#if defined(__x86_64__)
+    Avx2,   // x86-64-v3: AVX2 and FMA
+    Avx512, // x86-64-v4: AVX-512 F, BW, CD, DQ and VL
+#endif
 };
+
+// Every instruction set of this architecture that the loops have a copy for, the baseline first.
+std::span<const TInstructionSet> InstructionSets();
+const char* InstructionSetName(TInstructionSet set);
 
 bool ProcessorRuns(TInstructionSet set);
 TInstructionSet BestInstructionSet();
 
 // Of a loop's copies, the one for the given instruction set.
+#if defined(__x86_64__)
 template <class Function>
 Function* CopyFor(TInstructionSet set, Function* avx512, Function* avx2, Function* baseline)
 {
@@ -25,3 +36,10 @@ Function* CopyFor(TInstructionSet set, Function* avx512, Function* avx2, Functio
     }
     return baseline;
 }
+#else
+template <class Function>
+Function* CopyFor(TInstructionSet, Function* baseline)
+{
+    return baseline;
+}
+#endif

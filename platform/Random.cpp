@@ -73,6 +73,7 @@ template <bool kConvertsInt64>
 }
 
 // One copy of the loop per instruction set.
+#if defined(__x86_64__)
 [[gnu::target("arch=x86-64-v4")]] void GenerateAvx512(State& state, double* out, std::size_t steps)
 {
     Generate<true>(state, out, steps);
@@ -87,12 +88,24 @@ void GenerateBaseline(State& state, double* out, std::size_t steps)
 {
     Generate<false>(state, out, steps);
 }
+#else
+// AArch64 converts 64-bit integers in its vector unit, as AVX-512 does; a target that cannot
+// converts lane by lane, to the same draws.
+void GenerateBaseline(State& state, double* out, std::size_t steps)
+{
+    Generate<true>(state, out, steps);
+}
+#endif
 
 using GenerateCopy = void(State&, double*, std::size_t);
 
 GenerateCopy* GenerateFor(TInstructionSet set)
 {
+#if defined(__x86_64__)
     return CopyFor<GenerateCopy>(set, GenerateAvx512, GenerateAvx2, GenerateBaseline);
+#else
+    return CopyFor<GenerateCopy>(set, GenerateBaseline);
+#endif
 }
 
 void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)

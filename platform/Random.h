@@ -20,7 +20,8 @@ public:
 // xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes. It is the fastest generator
 // of that family and passes BigCrush in the upper bits; its only weakness, the low bits of each
 // output, never reaches a draw, which keeps the upper 53 bits. Eight lanes are one AVX-512 vector
-// (two AVX2 ones): every step advances all lanes at once, the state held in registers.
+// (two AVX2 ones, four of AArch64's): every step advances all lanes at once, the state held in
+// registers.
 class TRandomGenerator final : public TRandomSource {
 public:
     static constexpr int kLanes = 8;

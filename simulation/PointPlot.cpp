@@ -43,19 +43,30 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 // The pixel. x × 200 has at most 58 significant bits, so extended precision holds it exactly; the
 // division and the addition of 50 each round by at most 2^-64 relative, together < 2^-55 below 256.
 // So the exact column is 50 + 200·x/s = 50 + 200·d + e with |e| < 200·2^-52 + 2^-55 < 2^-44.3.
-// The fast path takes an integer R near c = 200·d (as computed: within 2^-46 of it, fused or not)
-// and certifies it: (c - R)² < (1/2 - 2^-30)² gives |200·d - R| < 1/2 - 2^-30 + 2^-45, so the
-// exact column lies within 1/2 - 2^-31 of R + 50 and rounds to it, halves being out of reach.
-// The same holds for the row.
+// The fast path takes an integer R near 200·d and the offset o, within 2^-46 of 200·d - R, and
+// certifies it: o² < (1/2 - 2^-30)² gives |200·d - R| < 1/2 - 2^-30 + 2^-45, so the exact column
+// lies within 1/2 - 2^-31 of R + 50 and rounds to it, halves being out of reach. The same holds
+// for the row.
 //
 // The circle. The exact test is S <= s² with S = x² + y² rounded twice to 64 bits:
 // |S/s² - (dx² + dy²)| <= 2·((1 + 2^-52)² - 1 + 2^-62) < 2^-49.9. The fast gap g = dx² + (dy² - 1)
-// is rounded at most four times (twice if fused), each result below 1 in magnitude and so moved by
-// at most 2^-54: g is within 2^-52 of dx² + dy² - 1. So g and S/s² - 1 differ by < 2^-49.5, and
-// g² > 2^-80, that is |g| > 2^-40, certifies that they have the same sign: inside exactly when
-// g < 0.
+// is rounded at most four times, each result below 1 in magnitude and so moved by at most 2^-54:
+// g is within 2^-52 of dx² + dy² - 1. So g and S/s² - 1 differ by < 2^-49.5, and g² > 2^-80, that
+// is |g| > 2^-40, certifies that they have the same sign: inside exactly when g < 0.
 //
-// Every test is a sign (of (c - R)² - K, of 2^-80 - g²): the sign bits of all of them are ANDed,
+// Fused or not. A compiler may fuse any multiplication below with the addition or subtraction
+// that uses it, each on its own (GCC does so across statements, clang within one expression, where
+// the instruction set has a fused multiply-add: the AVX2 and AVX-512 copies, AArch64), and the
+// argument holds for every such choice. R is an integer either way: the shifter's sum rounds to
+// one whether or not 200·d was rounded first. The offset is then 200·d rounded minus R, which is
+// exact, or 200·d - R rounded once: within 2^-46 of 200·d - R both ways. The gap g is rounded four
+// times unfused, fewer fused. The squares o² and g² in the certificates are rounded once or not at
+// all, and rounding is monotonic while the bounds are doubles: a rounded o² below its bound means
+// the exact one is below it, a rounded g² above its bound the same for g², and a square that
+// lands on its bound leaves the point unsure. Each value is computed once, so the pixel marked and
+// the sign counted are those that were certified.
+//
+// Every test is a sign (of o² - K, of 2^-80 - g²): the sign bits of all of them are ANDed,
 // and a point is sure when the result is negative. A random point is unsure with probability
 // about 2^-28 (a band of 2^-29 per coordinate), so a group of points with an unsure one is simply
 // plotted the exact way, as a whole.
@@ -187,6 +198,7 @@ template <bool kPlot>
 }
 
 // One copy per instruction set.
+#if defined(__x86_64__)
 template <bool kPlot>
 [[gnu::target("arch=x86-64-v4")]] std::int64_t DecidePointsAvx512(const double* drawsX, const double* drawsY,
                                                                   std::size_t count, std::int32_t side,
@@ -202,6 +214,7 @@ template <bool kPlot>
 {
     return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
 }
+#endif
 
 template <bool kPlot>
 std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
@@ -215,8 +228,12 @@ using DecidePointsCopy = std::int64_t(const double*, const double*, std::size_t,
 template <bool kPlot>
 DecidePointsCopy* DecidePointsFor(TInstructionSet set)
 {
+#if defined(__x86_64__)
     return CopyFor<DecidePointsCopy>(set, DecidePointsAvx512<kPlot>, DecidePointsAvx2<kPlot>,
                                      DecidePointsBaseline<kPlot>);
+#else
+    return CopyFor<DecidePointsCopy>(set, DecidePointsBaseline<kPlot>);
+#endif
 }
 
 } // namespace
