@@ -54,7 +54,7 @@ public:
 
     // Direct access for plotting in bulk: row y starts at Bits() + y * Stride(), one QRgb a pixel.
     QRgb* Bits();
-    int Stride() const { return static_cast<int>(image_.bytesPerLine() / sizeof(QRgb)); }
+    int Stride() const { return static_cast<int>(image_.bytesPerLine() / qsizetype{sizeof(QRgb)}); }
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
 

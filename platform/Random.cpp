@@ -125,7 +125,7 @@ void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
 
 void TRandomGenerator::Seed(std::uint64_t seed)
 {
-    for (int lane = 0; lane < kLanes; ++lane)
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
         for (auto& word : s_)
             word[lane] = SplitMix64(seed);
 }

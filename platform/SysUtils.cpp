@@ -58,7 +58,7 @@ std::optional<std::int32_t> ParseInteger(const QString& text)
             continue; // leading zeros
         if (++significantDigits > (base == 16 ? 8 : 10))
             return std::nullopt;
-        magnitude = magnitude * base + digit;
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     }
     if (i == firstDigit)
         return std::nullopt;
@@ -129,7 +129,7 @@ QString FloatToStr(double value, const TFormatSettings& settings)
     if (negative)
         ++p;
     // p now reads "d.ddd...e±xx".
-    std::array<char, kPrecision + 1> digits{};
+    char digits[kPrecision + 1] = {};
     int count = 0;
     for (const char* q = p; count <= kPrecision && *q != 'e'; ++q)
         if (*q != '.')
@@ -161,20 +161,20 @@ QString FloatToStr(double value, const TFormatSettings& settings)
             text += u'0';
             text += separator;
             text += QString(-exponent, u'0');
-            text += QLatin1StringView(digits.data(), count);
+            text += QLatin1StringView(digits, count);
         } else {
             for (int k = 0; k < exponent; ++k)
                 text += k < count ? QChar(digits[k]) : u'0';
             if (count > exponent) {
                 text += separator;
-                text += QLatin1StringView(digits.data() + exponent, count - exponent);
+                text += QLatin1StringView(digits + exponent, count - exponent);
             }
         }
     } else {
         text += QChar(digits[0]);
         if (count > 1) {
             text += separator;
-            text += QLatin1StringView(digits.data() + 1, count - 1);
+            text += QLatin1StringView(digits + 1, count - 1);
         }
         text += u'E';
         text += QString::number(exponent - 1);
