@@ -5,5 +5,6 @@
 # The machine should be otherwise idle: a compilation next door moves the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-folder.sh
 bash scripts/setup.sh
-exec build/bench/montecarlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+exec "$build_folder"/bench/montecarlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that one of the project's jobs needs, where they are missing:
+# Installs the Debian packages that one of the project's jobs needs, where they are missing, and
+# any further packages named after the job:
 #   program  build and start the window
 #   package  build the Debian package
 #   test     build and run every test and benchmark
@@ -21,6 +22,7 @@ test=(
     "${package[@]}"
     locales                                     # the sources of the test locale
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    libmpfr-dev                                 # the tests' independent arithmetic
     xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read
@@ -37,14 +39,4 @@ test) wanted=("${test[@]}") ;;
     ;;
 esac
 
-missing=()
-for name in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed' || missing+=("$name")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [[ $(id -u) -ne 0 ]] && sudo=sudo
-    # Other jobs on the machine may hold apt's lock for a while.
-    $sudo apt-get -o DPkg::Lock::Timeout=900 update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-packages.sh" "${wanted[@]}" "${@:2}"

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need, where it is missing, then configures and
 # builds everything into build/. With the argument "program", only what the program needs is
-# installed and only the program is built: no tests, no benchmarks. Debian 12; run as root or with
-# sudo at hand.
+# installed and only the program is built: no tests, no benchmarks. CC and CXX choose other
+# compilers (CC=clang-14 CXX=clang++-14), which are installed too and build into a folder of their
+# own (build-clang-14/). Debian 12; run as root or with sudo at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-folder.sh
+
+compiler=()
+case $(basename "${CXX:-}") in
+    clang++*) compiler=("clang${CXX##*clang++}") ;; # clang++-14 comes with clang-14
+    g++?*) compiler=("$(basename "$CXX")") ;;
+esac
 
 if [[ ${1:-} == program ]]; then
-    bash scripts/packages.sh program
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    cmake --build build --parallel "$(nproc)" --target montecarlo-pi
+    bash scripts/packages.sh program "${compiler[@]}"
+    cmake -S . -B "$build_folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --build "$build_folder" --parallel "$(nproc)" --target montecarlo-pi
 else
-    bash scripts/packages.sh test
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
-    cmake --build build --parallel "$(nproc)"
+    bash scripts/packages.sh test "${compiler[@]}"
+    cmake -S . -B "$build_folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+    cmake --build "$build_folder" --parallel "$(nproc)"
 fi
