@@ -2,11 +2,15 @@
 // PlotPointExact, the extended-precision arithmetic one point at a time. For the same draws they
 // must mark the same pixels and count the same points: on random draws over many sides, and on
 // draws built to land within a few units in the last place of a pixel half, of the circle, or of
-// a double rounding.
+// a double rounding. Those built draws are also worked out by MPFR, a way independent of the
+// program's extended arithmetic, which PlotPointExact must agree with.
 // Also the whole run against the oracle on the draws it took, and the generator's copies for each
 // instruction set against each other.
 
+#include "Emulation.h"
+#include "Extended.h"
 #include "MonteCarlo.h"
+#include "MpfrOracle.h"
 #include "PointPlot.h"
 #include "Random.h"
 
@@ -22,7 +26,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -50,12 +53,9 @@ struct FastPlotter {
 std::vector<FastPlotter> FastPlotters()
 {
     std::vector<FastPlotter> plotters{{"PlotPoints", PlotPoints, CountInside}};
-    const std::pair<TInstructionSet, const char*> copies[] = {
-        {TInstructionSet::Baseline, "baseline copy"}, {TInstructionSet::Avx2, "AVX2 copy"},
-        {TInstructionSet::Avx512, "AVX-512 copy"}};
-    for (const auto& [set, name] : copies)
+    for (const TInstructionSet set : InstructionSets())
         if (ProcessorRuns(set))
-            plotters.push_back({name,
+            plotters.push_back({std::string(InstructionSetName(set)) + " copy",
                                 [set](auto xs, auto ys, auto side, auto& hits) {
                                     return PlotPointsWith(set, xs, ys, side, hits);
                                 },
@@ -139,19 +139,19 @@ TEST(GeneratorCopies, GiveTheSameDraws)
     TRandomGenerator reference(99);
     std::vector<double> expected(kDraws + 5);
     reference.FillWith(TInstructionSet::Baseline, expected);
-    for (const TInstructionSet set : {TInstructionSet::Avx2, TInstructionSet::Avx512}) {
-        if (!ProcessorRuns(set))
+    for (const TInstructionSet set : InstructionSets()) {
+        if (set == TInstructionSet::Baseline || !ProcessorRuns(set))
             continue;
         TRandomGenerator generator(99);
         std::vector<double> draws(kDraws + 5); // a partial last step too
         generator.FillWith(set, draws);
-        EXPECT_EQ(draws, expected) << static_cast<int>(set);
+        EXPECT_EQ(draws, expected) << InstructionSetName(set);
         std::vector<double> next(8);
         std::vector<double> expectedNext(8);
         generator.FillWith(set, next);
         TRandomGenerator again = reference;
         again.FillWith(TInstructionSet::Baseline, expectedNext);
-        EXPECT_EQ(next, expectedNext) << static_cast<int>(set);
+        EXPECT_EQ(next, expectedNext) << InstructionSetName(set);
     }
     std::uint64_t lowBits = 0;
     for (const double draw : expected) {
@@ -203,8 +203,9 @@ class RandomDraws : public testing::TestWithParam<SideRow> {};
 
 TEST_P(RandomDraws, PlotLikeTheOracle)
 {
-    // 1.2 million points for each of the nine sides: more than 10^7 in all.
-    CompareRandomPoints(GetParam().side, 1'200'000);
+    // 1.2 million points for each of the nine sides: more than 10^7 in all (a tenth of that
+    // under an emulator).
+    CompareRandomPoints(GetParam().side, ScaledForEmulation(1'200'000));
 }
 
 // The long comparison, 10^9 points over the nine sides, runs when MONTECARLO_LONG_DIFFERENTIAL=1.
@@ -217,7 +218,7 @@ TEST_P(RandomDraws, LongPlotLikeTheOracle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws, testing::ValuesIn(kSides),
-                         [](const testing::TestParamInfo<SideRow>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SideRow>& row) { return std::string(row.param.name); });
 
 // A generator with a fixed seed that keeps every draw it hands out, for the oracle to replay.
 class RecordedDraws final : public TRandomSource {
@@ -282,13 +283,24 @@ INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Values(
     WholeRunRow{"PastTheFullSquare", 5, 1'500'000, true},
     WholeRunRow{"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
     WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true}),
-    [](const testing::TestParamInfo<WholeRunRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WholeRunRow>& row) { return std::string(row.param.name); });
 
-// Constructed draws are compared inside a block of random ones, at scattered places, so that the
-// fast plotter sees them beside points it can decide on its own.
+// Constructed draws are first worked out by MPFR, which PlotPointExact must agree with; then they
+// are compared inside a block of random ones, at scattered places, so that the fast plotter sees
+// them beside points it can decide on its own.
 testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std::vector<double>& specialXs,
                                                    const std::vector<double>& specialYs)
 {
+    for (std::size_t i = 0; i < specialXs.size(); ++i) {
+        const PlottedPoint exact = PlotPointExact(specialXs[i], specialYs[i], side);
+        const PlottedPoint byMpfr = mpfr_oracle::PlotPoint(specialXs[i], specialYs[i], side);
+        if (exact != byMpfr)
+            return testing::AssertionFailure()
+                   << "draws (" << std::hexfloat << specialXs[i] << ", " << specialYs[i] << std::defaultfloat
+                   << "), side " << side << ": PlotPointExact gives (" << exact.Column << ", " << exact.Row << ", "
+                   << exact.Inside << "), MPFR (" << byMpfr.Column << ", " << byMpfr.Row << ", " << byMpfr.Inside
+                   << ")";
+    }
     TRandomGenerator random(77);
     std::vector<double> xs(1024 + 64 * specialXs.size());
     std::vector<double> ys(xs.size());
@@ -316,10 +328,10 @@ std::vector<double> Around(double draw, int steps)
     return draws;
 }
 
-// The point's stored coordinate, as the run computes it: the extended product rounded to double.
+// The point's stored coordinate: the extended product rounded to double, by MPFR.
 double Coordinate(double draw, std::int32_t side)
 {
-    return static_cast<double>(draw * static_cast<long double>(side));
+    return mpfr_oracle::Coordinate(draw, side);
 }
 
 struct HalfRow {
@@ -364,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves, testing::Values(
     HalfRow{"SideMinusFive", -5, 149.5},
     HalfRow{"LargestInt32", 2147483647, 150.5},
     HalfRow{"SmallestInt32", INT32_MIN, 0.5}),
-    [](const testing::TestParamInfo<HalfRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HalfRow>& row) { return std::string(row.param.name); });
 
 TEST(ConstructedHalves, DrawsLandOnHalvesOfSide200)
 {
@@ -395,9 +407,7 @@ TEST_P(NearTheCircle, PlotLikeTheOracle)
     const CircleRow& row = GetParam();
     const double x = Coordinate(row.drawX, row.side);
     const double y = Coordinate(row.drawY, row.side);
-    ASSERT_EQ(static_cast<long double>(x) * x + static_cast<long double>(y) * y,
-              static_cast<long double>(std::int64_t{row.side} * row.side))
-        << "the row's draws do not land on the circle";
+    ASSERT_EQ(mpfr_oracle::CompareWithTheCircle(x, y, row.side), 0) << "the row's draws do not land on the circle";
     ASSERT_TRUE(PlotPointExact(row.drawX, row.drawY, row.side).Inside);
 
     std::vector<double> xs;
@@ -418,56 +428,15 @@ INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::Values(
     CircleRow{"SideMinus5", -5, 0.6, 0.8},
     CircleRow{"Side2147483645", 2147483645, 0.6, 0.8},
     CircleRow{"SideMinus2147483645", -2147483645, 0.6, 0.8}),
-    [](const testing::TestParamInfo<CircleRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CircleRow>& row) { return std::string(row.param.name); });
 
-// Rounding the exact product p = m·2^-e × side to `bits` significant bits, half to even, in
-// integers: the rounding the run's double rounding is made of, free of any floating-point unit.
-struct ExactProduct {
-    unsigned __int128 significand; // p = significand · 2^exponent
-    int exponent;
-};
-
-ExactProduct Product(double draw, std::int32_t side)
-{
-    int exponent = 0;
-    const double fraction = std::frexp(draw, &exponent); // draw = fraction · 2^exponent, fraction in [1/2, 1)
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const std::uint64_t magnitude = side < 0 ? 0 - static_cast<std::uint64_t>(side) : static_cast<std::uint64_t>(side);
-    return {static_cast<unsigned __int128>(m) * magnitude, exponent - 53};
-}
-
-ExactProduct RoundTo(ExactProduct p, int bits)
-{
-    int length = 0;
-    for (unsigned __int128 v = p.significand; v != 0; v >>= 1)
-        ++length;
-    const int drop = length - bits;
-    if (drop <= 0)
-        return p;
-    const unsigned __int128 unit = static_cast<unsigned __int128>(1) << drop;
-    const unsigned __int128 rest = p.significand & (unit - 1);
-    unsigned __int128 kept = p.significand >> drop;
-    const unsigned __int128 half = unit >> 1;
-    if (rest > half || (rest == half && (kept & 1) != 0))
-        ++kept; // may carry into a new bit: still exact, one bit longer, and a power of two
-    return {kept << drop, p.exponent};
-}
-
-long double Value(ExactProduct p)
-{
-    return std::ldexp(static_cast<long double>(p.significand), p.exponent); // both fit 64 bits once rounded
-}
-
-// Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by integer rounding,
-// and the same seen through the machine: the x87 product stored as a double against the product
-// rounded once (SSE2 multiplies doubles with one rounding).
+// Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by MPFR; and the
+// program's product, rounded to double, must be the twice-rounded one.
 bool DoubleRounds(double draw, std::int32_t side)
 {
-    const ExactProduct exact = Product(draw, side);
-    const bool byIntegers = Value(RoundTo(RoundTo(exact, 64), 53)) != Value(RoundTo(exact, 53));
-    const bool byMachine = Coordinate(draw, side) != std::fma(draw, static_cast<double>(side), 0.0);
-    EXPECT_EQ(byIntegers, byMachine) << "draw " << draw << ", side " << side;
-    return byIntegers;
+    const double twice = Coordinate(draw, side);
+    EXPECT_EQ(twice, (Extended(draw) * Extended(side)).ToDouble()) << "draw " << draw << ", side " << side;
+    return twice != mpfr_oracle::CoordinateRoundedOnce(draw, side);
 }
 
 // Draws found by a search with exact rational arithmetic, m·2^-e: their product with the side,
@@ -493,11 +462,10 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
     // The premise: the double-rounded coordinate is on a pixel half, the single-rounded one is not,
     // and the two give different pixels; as the column's draw and as the row's.
     const double x = Coordinate(draw, row.side);
-    const double once = std::fma(draw, static_cast<double>(row.side), 0.0);
-    const long double scaled = static_cast<long double>(x) * kSquareSize / row.side;
-    ASSERT_EQ(scaled - std::floor(scaled), 0.5L);
-    const long double scaledOnce = static_cast<long double>(once) * kSquareSize / row.side;
-    ASSERT_NE(std::lrint(scaledOnce), std::lrint(scaled));
+    const double once = mpfr_oracle::CoordinateRoundedOnce(draw, row.side);
+    ASSERT_TRUE(mpfr_oracle::OnAPixelHalf(x, row.side));
+    ASSERT_FALSE(mpfr_oracle::OnAPixelHalf(once, row.side));
+    ASSERT_NE(mpfr_oracle::Pixel(once, row.side, 0), mpfr_oracle::Pixel(x, row.side, 0));
 
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}));
 }
@@ -509,10 +477,10 @@ INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::Values(
     DoubleRoundingRow{"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53},
     DoubleRoundingRow{"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53},
     DoubleRoundingRow{"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53}),
-    [](const testing::TestParamInfo<DoubleRoundingRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DoubleRoundingRow>& row) { return std::string(row.param.name); });
 
 // The same for the circle: draws, found likewise, whose double-rounded x is the largest coordinate
-// with x² + y² <= side² for the row's y (the oracle's sum in extended precision), while the
+// with x² + y² <= side² for the row's y (the sum in extended precision), while the
 // single rounding gives the next double, outside.
 struct CircleDoubleRoundingRow {
     const char* name;
@@ -531,12 +499,11 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
     const double drawY = std::ldexp(static_cast<double>(row.mY), -53);
     ASSERT_TRUE(DoubleRounds(drawX, row.side)) << "the row's x draw does not double-round";
 
-    const auto sideSquared = static_cast<long double>(std::int64_t{row.side} * row.side);
-    const long double y = Coordinate(drawY, row.side);
+    const double y = Coordinate(drawY, row.side);
     const double x = Coordinate(drawX, row.side);
-    const double once = std::fma(drawX, static_cast<double>(row.side), 0.0);
-    ASSERT_LE(static_cast<long double>(x) * x + y * y, sideSquared);
-    ASSERT_GT(static_cast<long double>(once) * once + y * y, sideSquared);
+    const double once = mpfr_oracle::CoordinateRoundedOnce(drawX, row.side);
+    ASSERT_LE(mpfr_oracle::CompareWithTheCircle(x, y, row.side), 0);
+    ASSERT_GT(mpfr_oracle::CompareWithTheCircle(once, y, row.side), 0);
     ASSERT_TRUE(PlotPointExact(drawX, drawY, row.side).Inside);
 
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}));
@@ -547,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::Val
     CircleDoubleRoundingRow{"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301},
     CircleDoubleRoundingRow{"Side1000003", 1000003, 5202214754407822, 7352999392331557},
     CircleDoubleRoundingRow{"Side98765431", 98765431, 7921801259927837, 4286572431770214}),
-    [](const testing::TestParamInfo<CircleDoubleRoundingRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CircleDoubleRoundingRow>& row) { return std::string(row.param.name); });
 
 // Double roundings on the largest side, wherever they fall: random draws, kept when they double-round
 // (about one in two thousand does: the product has up to 84 bits, and round64 must land within

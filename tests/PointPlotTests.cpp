@@ -1,3 +1,4 @@
+#include "MpfrOracle.h"
 #include "PointPlot.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 // Golden points, each worked out by hand with exact rational arithmetic: the product draw × side
 // rounded to 64 then to 53 bits, ((x × 200) ÷ side) + 50 and (y × 200) ÷ side rounded to 64 bits
 // at each step and then half to even, and x² + y² rounded to 64 bits against the exact side².
+// MPFR works each out once more.
 struct GoldenPoint {
     const char* name;
     double drawX;
@@ -25,6 +27,7 @@ class PlotPointExactGolden : public testing::TestWithParam<GoldenPoint> {};
 TEST_P(PlotPointExactGolden, PlotsAndCounts)
 {
     const GoldenPoint& c = GetParam();
+    EXPECT_EQ(mpfr_oracle::PlotPoint(c.drawX, c.drawY, c.side), c.expected) << "the row, by MPFR";
     EXPECT_EQ(PlotPointExact(c.drawX, c.drawY, c.side), c.expected);
 }
 
