@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Cross-builds everything for 64-bit ARM Linux (aarch64) into build-aarch64/ and runs the tests
+# under user-mode QEMU. On Debian 12 for amd64 it installs what it needs where it is missing: the
+# cross compiler, QEMU, and the arm64 packages of the libraries, beside the machine's own (dpkg's
+# multiarch; nothing is removed). Under emulation the random comparisons run a tenth of their
+# cases and every constructed case runs in full; the end-to-end test, which drives the program on
+# an X display, runs only natively (scripts/test.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo=sudo
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $sudo dpkg --add-architecture arm64
+fi
+bash scripts/install-packages.sh \
+    cmake make locales qt6-base-dev qt6-base-dev-tools `# the build machine's: CMake, Qt's tools` \
+    g++-aarch64-linux-gnu qemu-user \
+    qt6-base-dev:arm64 libgl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 \
+    libmpfr-dev:arm64
+
+cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+cmake --build build-aarch64 --parallel "$(nproc)"
+export QT_QPA_PLATFORM=offscreen MONTECARLO_RANDOM_SCALE=10
+ctest --test-dir build-aarch64 --output-on-failure --timeout 600 --parallel "$(nproc)" --exclude-regex '^end_to_end$' "$@"
