@@ -2,5 +2,6 @@
 # Builds the program alone and starts its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-folder.sh
 bash scripts/setup.sh program
-exec build/ui/montecarlo-pi
+exec "$build_folder"/ui/montecarlo-pi
