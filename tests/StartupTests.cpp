@@ -48,6 +48,10 @@ Started Start(const QProcessEnvironment& settings)
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(MONTECARLO_PI_PATH), {});
+    if (!program.waitForStarted(kTimeoutMilliseconds)) {
+        ADD_FAILURE() << "the program did not start: " << program.errorString().toStdString();
+        return {-1, QProcess::CrashExit, {}};
+    }
     if (!program.waitForFinished(kTimeoutMilliseconds)) {
         program.kill();
         program.waitForFinished();
