@@ -12,7 +12,7 @@ constexpr auto kFrameInterval = std::chrono::nanoseconds(std::chrono::seconds(1)
 
 } // namespace
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), Canvas(0, 0)
+TPaintBox::TPaintBox(QWidget* parent) : TGuarded(parent), Canvas(0, 0)
 {
     Canvas.OnChange = [this] { CanvasChanged(); };
 }

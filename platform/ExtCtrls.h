@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics.h"
+#include "Guarded.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@
 // (so drawing coordinates do not change with the screen's scaling), and the paint box shows it
 // whenever the window system asks. While a long drawing holds the event loop, the paint box
 // brings the changed picture to the screen at the display's pace, without handling any input.
-class TPaintBox : public QWidget {
+class TPaintBox : public TGuarded<QWidget> {
 public:
     explicit TPaintBox(QWidget* parent);
 

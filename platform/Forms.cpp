@@ -141,6 +141,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+bool HandToApplication(const std::exception& error)
+{
+    if (!Application)
+        return false;
+    Application->HandleException(error);
+    return true;
+}
+
 QString ApplicationTitleOf(const QString& executablePath)
 {
     QString name = QFileInfo(executablePath).fileName();
@@ -149,7 +157,7 @@ QString ApplicationTitleOf(const QString& executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent) : TGuarded(parent) {}
 
 void TForm::BeginLoad(QStringView caption, TColor color, const TFontDeclaration& font, int designTextHeight)
 {

@@ -2,6 +2,7 @@
 
 #include "ExtCtrls.h"
 #include "Graphics.h"
+#include "Guarded.h"
 #include "StdCtrls.h"
 
 #include <QApplication>
@@ -55,7 +56,9 @@ public:
     // appended when the last character sorts after ".", an error icon and an OK button.
     void HandleException(const std::exception& error);
 
-    // A second net under Dispatch: an exception from any event handler reaches HandleException.
+    // The last net, under Dispatch and the controls' own guards (see TGuarded): an exception from
+    // an event handler of a widget that is not ours reaches HandleException too, though it has
+    // crossed Qt's frames on the way.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -118,7 +121,7 @@ struct TFormDeclaration {
 };
 
 // A window built from a declaration. The form owns its controls.
-class TForm : public QWidget {
+class TForm : public TGuarded<QWidget> {
 public:
     explicit TForm(QWidget* parent = nullptr);
 

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-TButton::TButton(QWidget* parent) : QPushButton(parent) {}
+TButton::TButton(QWidget* parent) : TGuarded(parent) {}
 
 void TButton::keyPressEvent(QKeyEvent* event)
 {
@@ -32,7 +32,7 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : TGuarded(parent) {}
 
 void TEdit::SetText(const QString& text)
 {
@@ -60,7 +60,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent)
+TLabel::TLabel(QWidget* parent) : TGuarded(parent)
 {
     setTextFormat(Qt::PlainText);
 }

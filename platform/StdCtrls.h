@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Guarded.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 // A push button that the keyboard drives as in a classic dialog: Enter presses it like the space
 // bar, and the arrow keys move the focus through the window's tab order.
-class TButton : public QPushButton {
+class TButton : public TGuarded<QPushButton> {
 public:
     explicit TButton(QWidget* parent);
 
@@ -16,7 +18,7 @@ protected:
 
 // A single-line field. It selects its whole text when it gets the focus in any way but a click,
 // so that a value reached from the keyboard can be typed over at once.
-class TEdit : public QLineEdit {
+class TEdit : public TGuarded<QLineEdit> {
 public:
     explicit TEdit(QWidget* parent);
 
@@ -30,7 +32,7 @@ protected:
 };
 
 // A line of plain text that takes no focus.
-class TLabel : public QLabel {
+class TLabel : public TGuarded<QLabel> {
 public:
     explicit TLabel(QWidget* parent);
 };

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,10 +58,77 @@ TFormDeclaration<TTestForm> TestForm(int fontSize)
     };
 }
 
-// A widget whose key handler fails, as any event handler might.
-class FailingWidget : public QWidget {
+// How often the next handlers called fail: set once a control is shown, since showing it calls
+// some of them too, and once per attempt, since the window's activation after the error box calls
+// a focus handler again.
+int failuresLeft = 0;
+
+void Fail()
+{
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    }
+}
+
+// Controls of each kind with an event handler that fails, as any handler might.
+class ButtonFailingOnKeys : public TButton {
+public:
+    ButtonFailingOnKeys() : TButton(nullptr) {}
+
 protected:
-    void keyPressEvent(QKeyEvent*) override { throw EInvalidOp(QStringLiteral("Invalid floating point operation")); }
+    void keyPressEvent(QKeyEvent*) override { Fail(); }
+};
+
+class EditFailingOnFocus : public TEdit {
+public:
+    EditFailingOnFocus() : TEdit(nullptr) {}
+
+protected:
+    void focusInEvent(QFocusEvent*) override { Fail(); }
+};
+
+class LabelFailingOnClicks : public TLabel {
+public:
+    LabelFailingOnClicks() : TLabel(nullptr) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { Fail(); }
+};
+
+class PaintBoxFailingOnPaint : public TPaintBox {
+public:
+    PaintBoxFailingOnPaint() : TPaintBox(nullptr) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { Fail(); }
+};
+
+class FormFailingOnResize : public TForm {
+protected:
+    void resizeEvent(QResizeEvent*) override { Fail(); }
+};
+
+struct FailingHandler {
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> MakeControl;
+    std::function<std::unique_ptr<QEvent>()> MakeEvent;
+};
+
+const FailingHandler kFailingHandlers[] = {
+    {"button, key press", [] { return std::make_unique<ButtonFailingOnKeys>(); },
+     [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs); }},
+    {"field, focus", [] { return std::make_unique<EditFailingOnFocus>(); },
+     [] { return std::make_unique<QFocusEvent>(QEvent::FocusIn, Qt::TabFocusReason); }},
+    {"label, mouse press", [] { return std::make_unique<LabelFailingOnClicks>(); },
+     [] {
+         return std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                                              Qt::LeftButton, Qt::NoModifier);
+     }},
+    {"paint box, paint", [] { return std::make_unique<PaintBoxFailingOnPaint>(); },
+     [] { return std::make_unique<QPaintEvent>(QRect(0, 0, 10, 10)); }},
+    {"form, resize", [] { return std::make_unique<FormFailingOnResize>(); },
+     [] { return std::make_unique<QResizeEvent>(QSize(50, 40), QSize(30, 20)); }},
 };
 
 } // namespace
@@ -75,7 +144,9 @@ private slots:
     void clickCallsTheDeclaredHandler();
     void errorBoxShowsTheMessage_data();
     void errorBoxShowsTheMessage();
-    void exceptionsFromAnyEventHandlerReachTheErrorBox();
+    void failingHandlersHandTheirExceptionToTheErrorBox_data();
+    void failingHandlersHandTheirExceptionToTheErrorBox();
+    void exceptionsFromKeyHandlersReachTheErrorBox();
     void titleComesFromTheExecutableName_data();
     void titleComesFromTheExecutableName();
 };
@@ -206,14 +277,50 @@ void FormTests::errorBoxShowsTheMessage()
     QCOMPARE(form.Senders.size(), 2u);
 }
 
-void FormTests::exceptionsFromAnyEventHandlerReachTheErrorBox()
+void FormTests::failingHandlersHandTheirExceptionToTheErrorBox_data()
 {
-    FailingWidget widget;
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::addColumn<int>("handler");
+    for (int i = 0; i < int(std::size(kFailingHandlers)); ++i)
+        QTest::newRow(kFailingHandlers[i].Name) << i;
+}
+
+// An exception that leaves an event handler of a control is handled before it reaches Qt's event
+// delivery: the control's event() returns normally, and the error box tells the user.
+void FormTests::failingHandlersHandTheirExceptionToTheErrorBox()
+{
+    QFETCH(int, handler);
+    const FailingHandler& failing = kFailingHandlers[handler];
+    const std::unique_ptr<QWidget> control = failing.MakeControl();
+    control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(control.get()));
+    QObject* receiver = control.get(); // event() is public only as QObject's
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const ShownMessageBox box = AnswerMessageBox([&] { QTest::keyClick(&widget, Qt::Key_A); });
+        failuresLeft = 1;
+        const std::unique_ptr<QEvent> event = failing.MakeEvent();
+        bool handled = false;
+        const ShownMessageBox box = AnswerMessageBox([&] {
+            QVERIFY_THROWS_NO_EXCEPTION(handled = receiver->event(event.get()));
+        });
+        QCOMPARE(failuresLeft, 0);
+        QVERIFY(handled);
+        QVERIFY(event->isAccepted());
+        QVERIFY(box.Shown);
+        QCOMPARE(box.Text, u"Invalid floating point operation."_qs);
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+    }
+}
+
+// The same, delivered as a user's key press through Qt.
+void FormTests::exceptionsFromKeyHandlersReachTheErrorBox()
+{
+    ButtonFailingOnKeys button;
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        failuresLeft = 1;
+        const ShownMessageBox box = AnswerMessageBox([&] { QTest::keyClick(&button, Qt::Key_A); });
         QVERIFY(box.Shown);
         QCOMPARE(box.Text, u"Invalid floating point operation."_qs);
         QCOMPARE(box.Icon, QMessageBox::Critical);
