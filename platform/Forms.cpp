@@ -1,12 +1,12 @@
 #include "Forms.h"
 
+#include "ErrorBox.h"
 #include "Exceptions.h"
 #include "Translations.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QRawFont>
 #include <QStyleFactory>
 #include <QtEndian>
@@ -122,7 +122,7 @@ void TApplication::HandleException(const std::exception& error)
         message += u'.';
     // Over the window the user was working in, which gets the activation back afterwards.
     QWidget* owner = activeWindow() ? activeWindow() : MainForm();
-    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, owner);
+    TErrorBox box(title_, message, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     // Where no window manager hands the activation back to the owner, the window would be left

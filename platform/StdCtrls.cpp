@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <limits>
+
 TButton::TButton(QWidget* parent) : TGuarded(parent) {}
 
 void TButton::keyPressEvent(QKeyEvent* event)
@@ -32,7 +34,12 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget* parent) : TGuarded(parent) {}
+TEdit::TEdit(QWidget* parent) : TGuarded(parent)
+{
+    // QLineEdit would cut a longer text at 32767 characters without a word, and a message about
+    // the text would then quote another text than the one the user gave.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 void TEdit::SetText(const QString& text)
 {

@@ -16,8 +16,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A single-line field. It selects its whole text when it gets the focus in any way but a click,
-// so that a value reached from the keyboard can be typed over at once.
+// A single-line field of any length. It selects its whole text when it gets the focus in any way
+// but a click, so that a value reached from the keyboard can be typed over at once.
 class TEdit : public TGuarded<QLineEdit> {
 public:
     explicit TEdit(QWidget* parent);

@@ -1,6 +1,7 @@
 // The widget layer: a form built from its declaration, its handlers, and the application's
 // exception handler.
 
+#include "ErrorBox.h"
 #include "Exceptions.h"
 #include "Forms.h"
 #include "MessageBoxes.h"
@@ -131,6 +132,14 @@ const FailingHandler kFailingHandlers[] = {
      [] { return std::make_unique<QResizeEvent>(QSize(50, 40), QSize(30, 20)); }},
 };
 
+const QString kTitle = u"Заголовок"_qs;
+
+// A message of one word and its end: what a huge pasted text leads to.
+QString LongWordMessage(qsizetype length)
+{
+    return u'\'' + QString(length, u'a') + u"' is not a valid integer value."_qs;
+}
+
 } // namespace
 
 class FormTests : public QObject {
@@ -144,6 +153,10 @@ private slots:
     void clickCallsTheDeclaredHandler();
     void errorBoxShowsTheMessage_data();
     void errorBoxShowsTheMessage();
+    void errorBoxLooksAsAnyMessageBoxWhereTheMessageFits_data();
+    void errorBoxLooksAsAnyMessageBoxWhereTheMessageFits();
+    void errorBoxFitsItsScreenWhateverTheMessage_data();
+    void errorBoxFitsItsScreenWhateverTheMessage();
     void failingHandlersHandTheirExceptionToTheErrorBox_data();
     void failingHandlersHandTheirExceptionToTheErrorBox();
     void exceptionsFromKeyHandlersReachTheErrorBox();
@@ -275,6 +288,92 @@ void FormTests::errorBoxShowsTheMessage()
     const ShownMessageBox none = AnswerMessageBox([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
     QVERIFY(!none.Shown);
     QCOMPARE(form.Senders.size(), 2u);
+}
+
+void FormTests::errorBoxLooksAsAnyMessageBoxWhereTheMessageFits_data()
+{
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a text that is no integer") << u"'abc' is not a valid integer value."_qs;
+    QTest::newRow("a failed operation") << u"Invalid floating point operation."_qs;
+    QTest::newRow("Cyrillic") << u"'п'ять' is not a valid integer value."_qs;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("wrapped at its spaces") << u"'1 2 3' is not a valid integer value. "_qs.repeated(8);
+    QTest::newRow("several lines") << u"one\ntwo\nthree"_qs;
+    QTest::newRow("a word as wide as the box may be") << LongWordMessage(60);
+}
+
+// A message that fits is shown exactly as a plain message box shows it.
+void FormTests::errorBoxLooksAsAnyMessageBoxWhereTheMessageFits()
+{
+    QFETCH(QString, message);
+    // Each as the active window, its button with the focus frame.
+    const auto appearance = [](QMessageBox& box) {
+        box.show();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&box);
+        const QImage image = box.grab().toImage();
+        box.hide();
+        return image;
+    };
+    TErrorBox ours(kTitle, message, nullptr);
+    QMessageBox plain(QMessageBox::Critical, kTitle, message, QMessageBox::Ok);
+    const QImage ourImage = appearance(ours);
+    const QImage plainImage = appearance(plain);
+
+    QCOMPARE(ours.text(), message);
+    QCOMPARE(ourImage.size(), plainImage.size());
+    QCOMPARE(ourImage, plainImage);
+}
+
+void FormTests::errorBoxFitsItsScreenWhateverTheMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shortened");
+
+    QTest::newRow("a word wider than the screen") << LongWordMessage(400) << false;
+    QTest::newRow("one word of 1 MB, as a pasted text gives") << LongWordMessage(1 << 20) << true;
+    QTest::newRow("words of 1 MB") << u"'lorem ipsum dolor sit amet' "_qs.repeated(1 << 15) << true;
+    QTest::newRow("20,000 lines") << u"line\n"_qs.repeated(20000) + u"end"_qs << true;
+    QTest::newRow("one word of surrogate pairs") << u"\U0001F600"_qs.repeated(100000) << true;
+    QTest::newRow("a word wider than the screen, then lines") << LongWordMessage(400) + u"\nx"_qs.repeated(500)
+                                                             << true;
+}
+
+void FormTests::errorBoxFitsItsScreenWhateverTheMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, shortened);
+    ShownMessageBox box;
+    {
+        TErrorBox shown(kTitle, message, nullptr);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        box = ReadMessageBox(shown);
+        QTest::mouseClick(shown.button(QMessageBox::Ok), Qt::LeftButton);
+        QVERIFY(!shown.isVisible());
+    }
+
+    // The box and its button are on the screen, and nothing covers the button.
+    QVERIFY2(box.Screen.contains(box.Frame), qPrintable(u"%1 x %2"_qs.arg(box.Frame.width()).arg(box.Frame.height())));
+    QVERIFY(box.Screen.contains(box.OkButton));
+    QVERIFY(box.OkButtonOnTop);
+    // Shown are the message's characters and line breaks, no split surrogate pair among them:
+    // where it is shortened, its start up to "…" and its end after it.
+    QVERIFY(box.Text.isValidUtf16());
+    const QString flat = QString(message).remove(u'\n');
+    const QString shownFlat = QString(box.Text).remove(u'\n');
+    QCOMPARE(box.Text.count(u'\u2026'), shortened ? 1 : 0);
+    if (shortened) {
+        const QString start = shownFlat.section(u'\u2026', 0, 0);
+        const QString end = shownFlat.section(u'\u2026', 1);
+        QVERIFY(!start.isEmpty() && flat.startsWith(start));
+        QVERIFY(!end.isEmpty() && flat.endsWith(end));
+    } else {
+        QCOMPARE(shownFlat, flat);
+    }
+    // The message stays whole where it is read or copied.
+    QCOMPARE(box.Spoken, message);
+    QCOMPARE(box.Copied, CopiedFromBox(kTitle, message));
 }
 
 void FormTests::failingHandlersHandTheirExceptionToTheErrorBox_data()

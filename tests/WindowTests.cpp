@@ -6,6 +6,7 @@
 #include "Unit24.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QStyle>
 #include <QTest>
@@ -101,6 +102,8 @@ private slots:
     void longRunShowsItsPictureWithoutTakingInput();
     void failedRunShowsTheErrorBox_data();
     void failedRunShowsTheErrorBox();
+    void pastedTextOfAnyLengthReachesTheErrorMessage_data();
+    void pastedTextOfAnyLengthReachesTheErrorMessage();
     void fieldsAreNamedByTheirLabels_data();
     void fieldsAreNamedByTheirLabels();
     void iconIs32By32With32Bits();
@@ -539,6 +542,36 @@ void WindowTests::failedRunShowsTheErrorBox()
     QVERIFY(!form_->Edit3->text().isEmpty());
     QVERIFY(!form_->Edit4->text().isEmpty());
     QVERIFY(Examine(ShownPicture()).RedPixels > 0);
+}
+
+void WindowTests::pastedTextOfAnyLengthReachesTheErrorMessage_data()
+{
+    QTest::addColumn<QString>("pasted");
+
+    // Beyond QLineEdit's own limit of 32,767 characters.
+    QTest::newRow("32,768 digits") << u"1234567890"_qs.repeated(3277).left(32768);
+    QTest::newRow("1 MB of digits and letters") << u"0123456789abcdef"_qs.repeated(1 << 16);
+}
+
+void WindowTests::pastedTextOfAnyLengthReachesTheErrorMessage()
+{
+    QFETCH(QString, pasted);
+    QGuiApplication::clipboard()->setText(pasted);
+    for (TEdit* field : {form_->Edit1, form_->Edit3}) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text().size(), pasted.size());
+        QCOMPARE(field->text(), pasted);
+    }
+
+    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
+
+    QVERIFY(box.Shown);
+    const QString message = u'\'' + pasted + u"' is not a valid integer value."_qs;
+    QCOMPARE(box.Copied, CopiedFromBox(Application->Title(), message));
+    QCOMPARE(box.Spoken, message);
+    QCOMPARE(form_->Edit1->text(), pasted);
 }
 
 void WindowTests::fieldsAreNamedByTheirLabels_data()
