@@ -8,10 +8,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QShowEvent>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 TApplication* Application = nullptr;
@@ -28,6 +31,10 @@ struct FontSubstitute {
 constexpr FontSubstitute kFontSubstitutes[] = {
     {"Tahoma", "/usr/share/wine/fonts/tahoma.ttf"}, // Debian's fonts-wine
 };
+
+// A window manager activates a new window as it maps it, within milliseconds; a quarter of a
+// second is ample for one to do so, and passes unnoticed before the user's first key press.
+constexpr std::chrono::milliseconds kActivationGrace(250);
 
 QFont DeclaredFont(const TFontDeclaration& declaration, int dotsPerInch)
 {
@@ -158,6 +165,27 @@ QString ApplicationTitleOf(const QString& executablePath)
 }
 
 TForm::TForm(QWidget* parent) : TGuarded(parent) {}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    TGuarded::showEvent(event);
+    if (!shown_ && isWindow()) {
+        shown_ = true;
+        ActivateIfNobodyDoes();
+    }
+}
+
+void TForm::ActivateIfNobodyDoes()
+{
+    // Without a window manager (a kiosk session started straight into the program) nothing
+    // activates a new window: no control would have the focus, and keys would go nowhere until
+    // the user clicked. Where a window manager is at work this only asks it, should it not have
+    // activated any window of the application by then, and it decides.
+    QTimer::singleShot(kActivationGrace, this, [this] {
+        if (isVisible() && !isMinimized() && !QApplication::activeWindow())
+            activateWindow();
+    });
+}
 
 void TForm::BeginLoad(QStringView caption, TColor color, const TFontDeclaration& font, int designTextHeight)
 {

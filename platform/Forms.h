@@ -126,6 +126,9 @@ public:
     explicit TForm(QWidget* parent = nullptr);
 
 protected:
+    // The first show as a window makes sure the window is activated (see ActivateIfNobodyDoes).
+    void showEvent(QShowEvent* event) override;
+
     // Builds the window from its declaration: sets the caption, colour and font, creates every
     // control into its member and binds its handlers, scales the layout to the font, and sizes
     // the window's client area.
@@ -155,10 +158,12 @@ private:
     void EndLoad(const std::vector<ControlProperties>& controls, int clientWidth, int clientHeight);
     void BindClick(QAbstractButton* button, std::function<void()> handler);
     int Scaled(int designPixels) const;
+    void ActivateIfNobodyDoes();
 
     int textAscent_ = 0;
     int textHeight_ = 0;
     int designTextHeight_ = 0;
+    bool shown_ = false;
 };
 
 template <class Form>

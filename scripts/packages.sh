@@ -24,6 +24,7 @@ test=(
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
     libmpfr-dev                                 # the tests' independent arithmetic
     xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
+    openbox                                     # the window under an X window manager
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read
     desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked

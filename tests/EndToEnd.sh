@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The built program on a private display, driven as a user would: it starts with the button
-# focused, Space runs 100 points on a side of 5, and then the window must show the reference
-# circle with red points only in the point square, and the π field a multiple of 0.04 between 0
-# and 4 that matches the in-circle count.
+# The built program, driven as a user would: it starts with the window activated, by the window
+# manager or, without one, by itself, and the button focused; Space runs 100 points on a side of 5,
+# and then the window must show the reference circle with red points only in the point square,
+# and the π field a multiple of 0.04 between 0 and 4 that matches the in-circle count.
 #
-# Usage: EndToEnd.sh path/to/montecarlo-pi [x11|weston|sway]
-#   x11     on Xvfb; keys from xdotool, fields through xclip, pictures from ImageMagick's import.
+# Usage: OnXvfb.sh [--window-manager openbox] EndToEnd.sh path/to/montecarlo-pi [x11|weston|sway]
+#   x11     on the X display it is given; keys from xdotool, fields through xclip, pictures from
+#           ImageMagick's import.
 #   weston  natively on Wayland, under weston's headless backend: the window's client area must be
 #           527 × 243 and, pixel for pixel, what the same window shows on X11. Weston's headless
 #           backend has no keyboard, so there is no run here.
 #   sway    natively on Wayland, under sway's headless mode, which refuses to run as root and so
 #           runs as the user nobody: the client area as under weston, the application id, and the
 #           run, with keys from wtype, fields through wl-paste and pictures from grim.
-# Both Wayland legs first show the window on Xvfb, for the picture to compare with.
+# Both Wayland legs first show the window on X11, for the picture to compare with.
 set -euo pipefail
 
 program=$1
@@ -28,7 +29,7 @@ fail() {
     exit 1
 }
 
-command -v Xvfb >/dev/null || skip "no Xvfb to give the window a display (scripts/setup.sh installs it)"
+[[ -n ${DISPLAY:-} ]] || fail "no X display: run this through OnXvfb.sh"
 tools=(xdotool import convert compare xclip)
 case $kind in
 x11) ;;
@@ -51,36 +52,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until the file exists and is not empty.
-wait_for_file() {
-    for _ in $(seq 100); do
-        [[ -s $1 ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# The window on X11. Xvfb picks a free display itself and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for_file "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-
+# The window on X11.
 QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
 x11_program=$!
 pids+=($x11_program)
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Монте-Карло$' | head -n 1) ||
     fail "no window: $(cat "$work/program.log")"
 [[ $(xdotool getwindowname "$window") == "Монте-Карло" ]] || fail "caption '$(xdotool getwindowname "$window")'"
-sleep 0.5
-# Without a window manager nothing activates the window: first its inactive look, then, given the
-# input focus directly, its active one, with the button focused.
-import -window "$window" "$work/x11-inactive.png"
-xdotool windowfocus --sync "$window"
+# Nobody gives the window the keyboard: keys go where the X server sends them.
+for _ in $(seq 50); do
+    [[ $(xdotool getwindowfocus) == "$window" ]] && break
+    sleep 0.1
+done
+[[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window never got the input focus"
 sleep 0.5
 import -window "$window" "$work/x11-active.png"
 [[ $(identify -format '%wx%h' "$work/x11-active.png") == 527x243 ]] ||
     fail "client area on X11: $(identify -format '%wx%h' "$work/x11-active.png")"
+if [[ $kind == weston ]]; then
+    # Weston's headless seat never focuses the window: its inactive look, with the input focus
+    # moved to the root window.
+    xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+    sleep 0.5
+    import -window "$window" "$work/x11-inactive.png"
+fi
 
 # The display's own ways to press keys, read the clipboard and show the window's client area.
 case $kind in

@@ -1,0 +1,146 @@
+// The main window on a real X display of 1280 × 800 (see OnXvfb.sh), bare or under a window
+// manager: its first activation, and the error box of a huge pasted text. Keys and clicks go
+// through the X server (xdotool), as a user's do: to the window with the input focus or under the
+// pointer, not to a widget the test picks.
+
+#include "MessageBoxes.h"
+#include "Unit24.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool Xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(u"xdotool"_qs, arguments) == 0;
+}
+
+// OnXvfb.sh names the window manager it started.
+bool WindowManaged()
+{
+    return qEnvironmentVariableIsSet("DESKTOP_WINDOW_MANAGER");
+}
+
+} // namespace
+
+class DesktopTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstShowActivatesTheWindow();
+    void errorBoxOfAHugePastedTextFitsTheScreen();
+
+private:
+    std::unique_ptr<TForm24> form_;
+};
+
+void DesktopTests::init()
+{
+    form_ = std::make_unique<TForm24>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void DesktopTests::cleanup()
+{
+    form_.reset();
+}
+
+void DesktopTests::firstShowActivatesTheWindow()
+{
+    // Nothing in the test activates the window: the window manager does, or else the window itself.
+    QTRY_VERIFY_WITH_TIMEOUT(form_->isActiveWindow(), 5000);
+    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    // A window manager frames the windows it manages; bare X does not.
+    QTRY_COMPARE(form_->frameGeometry() != form_->geometry(), WindowManaged());
+
+    QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
+    QTRY_VERIFY(!form_->Edit3->text().isEmpty());
+    QVERIFY(!form_->Edit4->text().isEmpty());
+}
+
+void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(form_->isActiveWindow(), 5000);
+    const QString pasted(1 << 20, u'7'); // a megabyte of digits, far beyond the integer range
+    const QString message = u'\'' + pasted + u"' is not a valid integer value."_qs;
+    QGuiApplication::clipboard()->setText(pasted);
+    // Tab selects the side field's text, which the paste replaces.
+    QVERIFY(Xdotool({u"key"_qs, u"Tab"_qs, u"ctrl+v"_qs}));
+    QTRY_COMPARE(form_->Edit1->text().size(), pasted.size());
+    QCOMPARE(form_->Edit1->text(), pasted);
+    QVERIFY(Xdotool({u"key"_qs, u"shift+Tab"_qs}));
+    QTRY_COMPARE(QApplication::focusWidget(), form_->Button1);
+
+    // Once the box shows, and a window manager has framed it: what it shows, what Ctrl+C copies
+    // from it, and a click at its OK button's centre, which must close it. Whatever fails on the
+    // way, the box is closed, so that the test goes on to report it.
+    ShownMessageBox box;
+    bool framed = false;
+    bool boxActive = false;
+    QString copied;
+    QElapsedTimer waited;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        if (!waited.isValid())
+            waited.start();
+        framed = !WindowManaged() || shown->frameGeometry() != shown->geometry();
+        if (!framed && waited.elapsed() < 10000)
+            return;
+        watcher.stop();
+        bool clicked = false;
+        const auto closeUnlessClicked = qScopeGuard([&] {
+            if (!clicked)
+                shown->done(QMessageBox::Ok);
+        });
+        box = ReadMessageBox(*shown);
+        QTRY_VERIFY(shown->isActiveWindow());
+        boxActive = true;
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(Xdotool({u"key"_qs, u"ctrl+c"_qs}));
+        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
+        copied = QGuiApplication::clipboard()->text();
+        const QPoint centre = box.OkButton.center();
+        clicked = Xdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(centre.x()), QString::number(centre.y()),
+                           u"click"_qs, u"1"_qs});
+    });
+    watcher.start(50);
+    QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+
+    QVERIFY(framed);
+    QVERIFY2(box.Screen.contains(box.Frame),
+             qPrintable(u"box at %1, %2, %3 × %4"_qs.arg(box.Frame.x()).arg(box.Frame.y()).arg(box.Frame.width()).arg(box.Frame.height())));
+    QVERIFY(box.Screen.contains(box.OkButton));
+    QVERIFY(box.OkButtonOnTop);
+    QVERIFY(box.Text.contains(u'\u2026'));
+    QVERIFY(boxActive);
+    QCOMPARE(copied, CopiedFromBox(Application->Title(), message));
+    QCOMPARE(box.Spoken, message);
+    // The window has the keyboard back, and the text it was given.
+    QTRY_VERIFY(form_->isActiveWindow());
+    QCOMPARE(form_->Edit1->text(), pasted);
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    DesktopTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "DesktopTests.moc"
