@@ -2,14 +2,16 @@
 
 #include "Exceptions.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
 #include <langinfo.h>
 #include <locale.h>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -119,22 +121,27 @@ QString FloatToStr(double value, const TFormatSettings& settings)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
     // Every digit of the double: a finite double has at most 767 significant decimal digits, so
-    // this is its exact value and the rounding below is the only one.
-    std::array<char, 800> exact{};
+    // this is its exact value and the rounding below is the only one. The longest text is
+    // "-d." and 766 digits, then "e-324".
+    constexpr int kExactDigits = 766;
+    std::array<char, 3 + kExactDigits + 5> exact;
     const auto [end, error] =
-        std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::scientific, 766);
-    Q_ASSERT(error == std::errc{});
-    const char* p = exact.data();
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    // p now reads "d.ddd...e±xx".
+        std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::scientific, kExactDigits);
+    if (error != std::errc{})
+        qFatal("FloatToStr: the digits of %.17g do not fit in %zu characters", value, exact.size());
+    const std::string_view written(exact.data(), static_cast<std::size_t>(end - exact.data()));
+    // It reads "d.ddd...e±xx", after a "-" for a negative value.
+    const bool negative = written.front() == '-';
+    const std::size_t e = written.find('e');
     char digits[kPrecision + 1] = {};
     int count = 0;
-    for (const char* q = p; count <= kPrecision && *q != 'e'; ++q)
-        if (*q != '.')
-            digits[count++] = *q;
-    int exponent = std::atoi(std::strchr(p, 'e') + 1) + 1; // digits before the decimal point
+    for (const char c : written.substr(0, e))
+        if (c >= '0' && c <= '9' && count <= kPrecision)
+            digits[count++] = c;
+    int exponent = 0;
+    for (const char c : written.substr(e + 2))
+        exponent = exponent * 10 + (c - '0');
+    exponent = (written[e + 1] == '-' ? -exponent : exponent) + 1; // digits before the decimal point
 
     // A 16th digit of 5 or more rounds up; a carry out of the first digit adds one to the exponent.
     count = kPrecision;
