@@ -7,7 +7,7 @@
 # instruction-set copies included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh # the packages (and the ordinary build)
+bash scripts/packages.sh test
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
@@ -20,4 +20,6 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/LeakSanitizer.supp:print_suppression
 cmake --build build-sanitizers --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-sanitizers --output-on-failure --timeout 1800 "$@"
+# The package check is left out: a package of instrumented binaries depends on the sanitizers'
+# run-time libraries, which no installed program does.
+ctest --test-dir build-sanitizers --output-on-failure --timeout 1800 --exclude-regex '^package_contents$' "$@"
