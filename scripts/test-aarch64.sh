@@ -5,8 +5,8 @@
 # multiarch; nothing is removed). Under emulation the random comparisons run a tenth of their
 # cases and every constructed case runs in full. Run only natively (scripts/test.sh): the
 # end-to-end tests, which drive the program on X11 and Wayland displays; the check of the Debian
-# package for this machine; and the start-up tests, which start the program as a process of their
-# own, something user-mode QEMU refuses (QProcess's fork fails there with EINVAL).
+# package for this machine; and the start-up and desktop tests, which start processes of their own
+# (the program, xdotool), something user-mode QEMU refuses (QProcess's fork fails there with EINVAL).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +24,4 @@ bash scripts/install-packages.sh \
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 cmake --build build-aarch64 --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen MONTECARLO_RANDOM_SCALE=10
-ctest --test-dir build-aarch64 --output-on-failure --timeout 600 --parallel "$(nproc)" --exclude-regex '^(end_to_end.*|package_contents|Start[./].*)$' "$@"
+ctest --test-dir build-aarch64 --output-on-failure --timeout 600 --parallel "$(nproc)" --exclude-regex '^(end_to_end.*|desktop_tests.*|package_contents|Start[./].*)$' "$@"
