@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #ifdef __FAST_MATH__
 #error "PlotPoints' exactness argument needs IEEE arithmetic as written: build without -ffast-math"
@@ -118,17 +119,16 @@ constexpr double kShifter = 0x1.8p52;
     return quarter[0] & quarter[1];
 }
 
-// The fast pass over one group: the points inside added to `inside` and, when plotting, the hit
-// pixels marked. Returns false, marking and adding nothing, if a point is unsure. The tests are
-// signs rather than comparisons: every margin is negative while its point is sure, so the AND of
-// their bits keeps the sign bit exactly while all points are sure. (Vector comparisons would be
-// split into lanes: GCC lowers them in these helpers, which are compiled for baseline x86-64,
-// before inlining them into the AVX-512 and AVX2 copies.)
+// The fast pass over one group: the points inside added to `inside` and, when plotting, the
+// offsets in the table of the pixels hit written to `offsets`. Returns false, adding nothing, if a
+// point is unsure. The tests are signs rather than comparisons: every margin is negative while its
+// point is sure, so the AND of their bits keeps the sign bit exactly while all points are sure.
+// (Vector comparisons would be split into lanes: GCC lowers them in these helpers, which are
+// compiled for baseline x86-64, before inlining them into the AVX-512 and AVX2 copies.)
 template <bool kPlot>
-[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::uint8_t* hits,
+[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::int64_t* offsets,
                                                    Words& inside)
 {
-    alignas(64) std::int64_t shiftedOffsets[kGroup<kPlot>];
     Words sure = ~Words{};
     Words groupInside{};
     for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
@@ -151,19 +151,12 @@ template <bool kPlot>
             // The pixel's offset in the table, row × 201 + column < 2^16, in the low bits: the
             // sum stays an integer of the shifter's binade, so it is exact.
             const Words offset = Bits(rowRounded * double{kSquarePixels} + columnShifted);
-            std::memcpy(shiftedOffsets + v * kLanes, &offset, sizeof offset);
+            std::memcpy(offsets + v * kLanes, &offset, sizeof offset);
         }
     }
     if (AndOfLanes(sure) >= 0)
         return false;
     inside += groupInside;
-    if constexpr (kPlot) {
-        // Made straight from the registers, while the next group is computed: reading the offsets
-        // back from memory, or scattering them, is slower.
-#pragma GCC unroll 32
-        for (const std::int64_t offset : shiftedOffsets)
-            hits[static_cast<std::uint16_t>(offset)] = 1;
-    }
     return true;
 }
 
@@ -181,17 +174,49 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
     return inside;
 }
 
+// Marks a plotted group's pixels, from the low 16 bits of their offsets.
+[[gnu::always_inline]] inline void MarkGroup(const std::int64_t* offsets, std::uint8_t* hits)
+{
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < kGroup<true>; ++i)
+        hits[static_cast<std::uint16_t>(offsets[i])] = 1;
+}
+
+// A sure group's pixels are marked kMarkLag groups after it was decided, from the offsets it
+// stored. Read back at once, those offsets would wait for their stores to reach the cache, and
+// taken from the registers they cost more instructions than the marking itself; this way the
+// marking overlaps the arithmetic of the groups after it.
+constexpr std::size_t kMarkLag = 4;
+
 // The hits pointer is used only when plotting.
 template <bool kPlot>
 [[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, const double* drawsY, std::size_t count,
                                                         std::int32_t side, std::uint8_t* hits)
 {
+    alignas(64) std::int64_t offsets[kMarkLag][kGroup<true>];
+    bool waiting[kMarkLag] = {};
+    const auto markWaiting = [&] {
+        for (std::size_t slot = 0; slot < kMarkLag; ++slot)
+            if (std::exchange(waiting[slot], false))
+                MarkGroup(offsets[slot], hits);
+    };
     Words insideLanes{};
     std::int64_t inside = 0;
     const std::size_t whole = count - count % kGroup<kPlot>;
-    for (std::size_t done = 0; done < whole; done += kGroup<kPlot>)
-        if (!DecideGroupFast<kPlot>(drawsX + done, drawsY + done, hits, insideLanes))
+    for (std::size_t done = 0, slot = 0; done < whole; done += kGroup<kPlot>, slot = (slot + 1) % kMarkLag) {
+        if (kPlot && std::exchange(waiting[slot], false))
+            MarkGroup(offsets[slot], hits);
+        if (DecideGroupFast<kPlot>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
+            waiting[slot] = kPlot;
+        } else {
+            // The groups before it first, so that the table never lacks an earlier point's pixel.
+            if constexpr (kPlot)
+                markWaiting();
             inside += DecideExactly<kPlot>(drawsX + done, drawsY + done, kGroup<kPlot>, side, hits);
+        }
+    }
+    if constexpr (kPlot)
+        markWaiting();
     for (int lane = 0; lane < kLanes; ++lane)
         inside += insideLanes[lane];
     return inside + DecideExactly<kPlot>(drawsX + whole, drawsY + whole, count - whole, side, hits);
@@ -236,13 +261,62 @@ DecidePointsCopy* DecidePointsFor(TInstructionSet set)
 #endif
 }
 
+// Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
+// old value where there is no hit: a loop without branches, which the compiler turns into vector
+// blends, the widest in the AVX-512 copy.
+[[gnu::always_inline]] inline void PaintRows(const std::uint8_t* hits, QRgb* square, int stride, int columns, int rows,
+                                             QRgb red)
+{
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* const hit = hits + row * kSquarePixels;
+        QRgb* const pixel = square + row * stride;
+        for (int column = 0; column < columns; ++column)
+            pixel[column] = hit[column] != 0 ? red : pixel[column];
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("arch=x86-64-v4")]] void PaintRowsAvx512(const std::uint8_t* hits, QRgb* square, int stride, int columns,
+                                                       int rows, QRgb red)
+{
+    PaintRows(hits, square, stride, columns, rows, red);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void PaintRowsAvx2(const std::uint8_t* hits, QRgb* square, int stride, int columns,
+                                                     int rows, QRgb red)
+{
+    PaintRows(hits, square, stride, columns, rows, red);
+}
+#endif
+
+void PaintRowsBaseline(const std::uint8_t* hits, QRgb* square, int stride, int columns, int rows, QRgb red)
+{
+    PaintRows(hits, square, stride, columns, rows, red);
+}
+
+using PaintRowsCopy = void(const std::uint8_t*, QRgb*, int, int, int, QRgb);
+
+PaintRowsCopy* PaintRowsFor(TInstructionSet set)
+{
+#if defined(__x86_64__)
+    return CopyFor<PaintRowsCopy>(set, PaintRowsAvx512, PaintRowsAvx2, PaintRowsBaseline);
+#else
+    return CopyFor<PaintRowsCopy>(set, PaintRowsBaseline);
+#endif
+}
+
 } // namespace
 
 bool SquareHits::AllHit()
 {
-    while (firstUnhit_ < Pixels.size() && Pixels[firstUnhit_] != 0)
-        ++firstUnhit_;
-    return firstUnhit_ == Pixels.size();
+    if (firstUnhit_ < Pixels.size() && Pixels[firstUnhit_] == 0)
+        return false; // the common answer while the square fills
+    // memchr reads a vector at a time: byte by byte, the table's 40 KB would cost about as much
+    // as plotting 20 000 points.
+    const auto* const unhit =
+        static_cast<const std::uint8_t*>(std::memchr(Pixels.data() + firstUnhit_, 0, Pixels.size() - firstUnhit_));
+    firstUnhit_ = unhit == nullptr ? Pixels.size() : static_cast<std::size_t>(unhit - Pixels.data());
+    return unhit == nullptr;
 }
 
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
@@ -277,13 +351,7 @@ void PaintHits(const SquareHits& hits, TCanvas& canvas)
     const int rows = std::clamp(canvas.Height() - kSquareTop, 0, kSquarePixels);
     if (columns == 0 || rows == 0)
         return; // the square lies beyond the canvas, which may have no pixels at all, and no buffer
-    QRgb* const square = canvas.Bits() + kSquareTop * canvas.Stride() + kSquareLeft;
-    for (int row = 0; row < rows; ++row) {
-        const std::uint8_t* const hit = hits.Pixels.data() + row * kSquarePixels;
-        QRgb* const pixel = square + row * canvas.Stride();
-        // Every pixel is written, the old value where there is no hit: a loop without branches,
-        // which the compiler turns into vector blends.
-        for (int column = 0; column < columns; ++column)
-            pixel[column] = hit[column] != 0 ? red : pixel[column];
-    }
+    static PaintRowsCopy* const paint = PaintRowsFor(BestInstructionSet());
+    paint(hits.Pixels.data(), canvas.Bits() + kSquareTop * canvas.Stride() + kSquareLeft, canvas.Stride(), columns,
+          rows, red);
 }
