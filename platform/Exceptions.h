@@ -30,5 +30,13 @@ public:
     using Exception::Exception;
 };
 
+// A random source that handed out a draw outside [0, 1), which no uniform draw can be.
+class EDrawOutOfRange : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The one place an invalid floating-point operation is reported from.
 [[noreturn]] void RaiseInvalidOp();
+// The one place a draw outside [0, 1) is reported from; the message quotes it.
+[[noreturn]] void RaiseDrawOutOfRange(double draw);

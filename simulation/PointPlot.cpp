@@ -1,5 +1,6 @@
 #include "PointPlot.h"
 
+#include "Exceptions.h"
 #include "Extended.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 {
+    for (const double draw : {drawX, drawY})
+        if (!(draw >= 0.0 && draw < 1.0)) // NaN fails both
+            RaiseDrawOutOfRange(draw);
     const Extended s(side); // exact
     // Stored as doubles: the extended product is rounded a second time, to 53 bits.
     const double x = (Extended(drawX) * s).ToDouble();
@@ -73,11 +77,17 @@ PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 // plotted the exact way, as a whole.
 //
 // Nothing here depends on the side: the draws alone decide every sure point.
+//
+// Draws outside [0, 1). All of the above takes 0 <= d < 1, which nothing but the source can
+// promise; a draw beyond it (negative, 1 or more, infinite or NaN) would send a sure-looking point
+// to an offset outside the table. So the range is one more sign in the same AND, for both draws of
+// every point: a group with a draw outside it is unsure, and PlotPointExact rejects the draw.
 namespace {
 
 constexpr int kLanes = 8;
 using Doubles = double __attribute__((vector_size(8 * kLanes)));
 using Words = std::int64_t __attribute__((vector_size(8 * kLanes)));
+using UnsignedWords = std::uint64_t __attribute__((vector_size(8 * kLanes)));
 
 // Points decided together: all the fast way, or all exactly. Counting alone does fewer operations
 // a point, over which the group's final test is spread, so its groups are larger.
@@ -105,6 +115,44 @@ constexpr double kCircleBand = 0x1.0p-40;
     return __builtin_bit_cast(Words, v);
 }
 
+// Whether a group's draws all lie in [0, 1). Read as unsigned integers, the bits of the draws in
+// range are exactly those below the bits of 1: the non-negative doubles order as their bits, and
+// every negative one (-0 too, which the exact way then takes) and every NaN reads larger. For an
+// unsigned b, ~b & (b - bits of 1) has its sign bit set exactly when b lies below the bits of 1.
+// Where the processor has a vector unsigned maximum (the AVX-512 copy), the largest bits of the
+// group are kept, two instructions for eight points; elsewhere a comparison costs several, and
+// each draw goes through the sign test, four.
+template <bool kUnsignedMax>
+class DrawRange {
+public:
+    [[gnu::always_inline]] void Add(Doubles drawsX, Doubles drawsY)
+    {
+        const auto x = __builtin_bit_cast(UnsignedWords, drawsX);
+        const auto y = __builtin_bit_cast(UnsignedWords, drawsY);
+        if constexpr (kUnsignedMax) {
+            const UnsignedWords larger = x > y ? x : y;
+            largest_ = largest_ > larger ? largest_ : larger;
+        } else {
+            inRange_ &= ~x & (x - kOneBits) & ~y & (y - kOneBits);
+        }
+    }
+
+    // The sign bit of every lane is set exactly when every draw added lies in [0, 1).
+    [[gnu::always_inline]] Words Signs() const
+    {
+        if constexpr (kUnsignedMax)
+            return __builtin_bit_cast(Words, ~largest_ & (largest_ - kOneBits));
+        else
+            return __builtin_bit_cast(Words, inRange_);
+    }
+
+private:
+    static constexpr std::uint64_t kOneBits = 0x3FF0000000000000;
+
+    UnsignedWords largest_{};
+    UnsignedWords inRange_ = ~UnsignedWords{};
+};
+
 // For 0 <= v < 2^51, v + 1.5·2^52 lies in [2^52, 2^53), where doubles are the integers: the
 // addition itself rounds v to nearest, halves to even, subtracting the shifter again is exact, and
 // the low bits of the sum's significand are the rounded v.
@@ -125,15 +173,17 @@ constexpr double kShifter = 0x1.8p52;
 // point is sure, so the AND of their bits keeps the sign bit exactly while all points are sure.
 // (Vector comparisons would be split into lanes: GCC lowers them in these helpers, which are
 // compiled for baseline x86-64, before inlining them into the AVX-512 and AVX2 copies.)
-template <bool kPlot>
+template <bool kPlot, bool kUnsignedMax>
 [[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::int64_t* offsets,
                                                    Words& inside)
 {
     Words sure = ~Words{};
     Words groupInside{};
+    DrawRange<kUnsignedMax> range;
     for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
         const Doubles dx = Load(drawsX + v * kLanes);
         const Doubles dy = Load(drawsY + v * kLanes);
+        range.Add(dx, dy);
         const Doubles circleGap = dx * dx + (dy * dy - 1.0);
         const Doubles circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
         sure &= Bits(circleMargin);
@@ -154,7 +204,7 @@ template <bool kPlot>
             std::memcpy(offsets + v * kLanes, &offset, sizeof offset);
         }
     }
-    if (AndOfLanes(sure) >= 0)
+    if (AndOfLanes(sure & range.Signs()) >= 0)
         return false;
     inside += groupInside;
     return true;
@@ -189,7 +239,7 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
 constexpr std::size_t kMarkLag = 4;
 
 // The hits pointer is used only when plotting.
-template <bool kPlot>
+template <bool kPlot, bool kUnsignedMax>
 [[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, const double* drawsY, std::size_t count,
                                                         std::int32_t side, std::uint8_t* hits)
 {
@@ -206,7 +256,7 @@ template <bool kPlot>
     for (std::size_t done = 0, slot = 0; done < whole; done += kGroup<kPlot>, slot = (slot + 1) % kMarkLag) {
         if (kPlot && std::exchange(waiting[slot], false))
             MarkGroup(offsets[slot], hits);
-        if (DecideGroupFast<kPlot>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
+        if (DecideGroupFast<kPlot, kUnsignedMax>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
             waiting[slot] = kPlot;
         } else {
             // The groups before it first, so that the table never lacks an earlier point's pixel.
@@ -229,7 +279,7 @@ template <bool kPlot>
                                                                   std::size_t count, std::int32_t side,
                                                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, true>(drawsX, drawsY, count, side, hits);
 }
 
 template <bool kPlot>
@@ -237,7 +287,7 @@ template <bool kPlot>
                                                                 std::size_t count, std::int32_t side,
                                                                 std::uint8_t* hits)
 {
-    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, false>(drawsX, drawsY, count, side, hits);
 }
 #endif
 
@@ -245,7 +295,7 @@ template <bool kPlot>
 std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, false>(drawsX, drawsY, count, side, hits);
 }
 
 using DecidePointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, std::uint8_t*);

@@ -26,6 +26,7 @@ struct PlottedPoint {
 // to nearest) exactly as the run is defined: the coordinates are the extended products draw × side
 // rounded to double, the pixel is ((x × 200) ÷ side) + 50 and (y × 200) ÷ side rounded half to
 // even, and the sum of squares is compared with the exact square of the side. side != 0.
+// Raises EDrawOutOfRange for a draw outside [0, 1), the x draw first.
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side);
 
 // The square's pixels: 200 × draw rounds to 0 … 200, so a point lands on one of 201 × 201.
@@ -49,11 +50,13 @@ private:
 
 // Marks the pixels of a block of points in `hits` and returns how many lie inside the quarter
 // disc: the same pixels and count as PlotPointExact gives for each point's two draws, by a faster
-// way. Draws lie in [0, 1); side != 0.
+// way. side != 0. A draw outside [0, 1) raises EDrawOutOfRange, as PlotPointExact does, for the
+// first point that has one; the pixels of the points before it are marked, and nothing outside
+// the table is ever written.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         SquareHits& hits);
 // How many of the points lie inside, as PlotPoints counts them, without marking anything: once
-// every pixel of the square is hit, nothing is left to mark.
+// every pixel of the square is hit, nothing is left to mark. Draws outside [0, 1) raise as there.
 std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side);
 
 // PlotPoints and CountInside through their copies for the given instruction set, which the

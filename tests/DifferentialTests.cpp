@@ -8,6 +8,7 @@
 // instruction set against each other.
 
 #include "Emulation.h"
+#include "Exceptions.h"
 #include "Extended.h"
 #include "MonteCarlo.h"
 #include "MpfrOracle.h"
@@ -17,10 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <tuple>
 #include <iterator>
 #include <numbers>
 #include <span>
@@ -539,6 +544,107 @@ TEST(DoubleRounding, NeverOnAPowerOfTwoOrASmallSide)
         for (const std::int32_t side : {INT32_MIN, 2047, -2047, 5}) {
             EXPECT_FALSE(DoubleRounds(draw, side)) << draw << " × " << side;
         }
+}
+
+// ---- Draws outside [0, 1) ----------------------------------------------------------------------
+
+// A source may hand out anything. A draw outside [0, 1) must stop the plotter and the counter with
+// EDrawOutOfRange, naming the draw, before any pixel beyond the table is written: the table sits
+// in front of guard bytes as far as any 16-bit offset reaches, and must then hold exactly the
+// pixels of the points before the faulty one.
+struct BadDrawRow {
+    const char* name;
+    double draw;
+    const char* text; // as the message quotes it
+};
+void PrintTo(const BadDrawRow& row, std::ostream* os) { *os << row.name; }
+
+const BadDrawRow kBadDraws[] = {
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), "nan"},
+    {"NegativeNaN", -std::numeric_limits<double>::quiet_NaN(), "nan"},
+    {"One", 1.0, "1"},
+    {"OneAndAHalf", 1.5, "1.5"},
+    {"MinusAQuarter", -0.25, "-0.25"},
+    {"SmallestNegative", -std::numeric_limits<double>::denorm_min(), "-5e-324"},
+    {"Huge", 1e300, "1e+300"},
+    {"Infinity", std::numeric_limits<double>::infinity(), "inf"},
+    {"MinusInfinity", -std::numeric_limits<double>::infinity(), "-inf"},
+};
+
+// Where in a block of 1000 points the faulty draw is: the fast plotter decides groups of 32 points
+// and the counter groups of 64, and leaves the last 8 and 40 points to the exact way.
+struct BadPlaceRow {
+    const char* name;
+    std::size_t point;
+    bool inY;
+};
+void PrintTo(const BadPlaceRow& row, std::ostream* os) { *os << row.name; }
+
+const BadPlaceRow kBadPlaces[] = {
+    {"XFirstPoint", 0, false},
+    {"XAtAGroupsStart", 64, false},
+    {"YAtAGroupsStart", 64, true},
+    {"XInAGroup", 64 + 17, false},
+    {"YInAGroup", 64 + 17, true},
+    {"XAtAGroupsEnd", 127, false},
+    {"YAtAGroupsEnd", 127, true},
+    {"XInTheTail", 995, false},
+    {"YInTheTail", 995, true},
+};
+
+struct GuardedHits {
+    SquareHits hits;
+    std::array<std::uint8_t, 1 << 16> guard{};
+};
+
+class DrawsOutOfRange : public testing::TestWithParam<std::tuple<BadDrawRow, BadPlaceRow>> {};
+
+TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
+{
+    const auto& [bad, place] = GetParam();
+    constexpr std::size_t kPoints = 1000;
+    constexpr std::int32_t kSide = 7;
+    TRandomGenerator random(31);
+    std::vector<double> xs(kPoints);
+    std::vector<double> ys(kPoints);
+    random.DrawPoints(xs, ys);
+    (place.inY ? ys : xs)[place.point] = bad.draw;
+    SquareHits before;
+    PlotExactly(std::span(xs).first(place.point), std::span(ys).first(place.point), kSide, before);
+    const QString message = QStringLiteral("The random source gave %1, a draw outside [0, 1)").arg(bad.text);
+
+    for (const FastPlotter& plotter : FastPlotters()) {
+        SCOPED_TRACE(plotter.name);
+        auto guarded = std::make_unique<GuardedHits>();
+        try {
+            plotter.plot(xs, ys, kSide, guarded->hits);
+            ADD_FAILURE() << "the plotter took the draw";
+        } catch (const EDrawOutOfRange& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+        EXPECT_EQ(std::ranges::count(guarded->guard, 0), std::ssize(guarded->guard)) << "written beyond the table";
+        EXPECT_TRUE(guarded->hits.Pixels == before.Pixels) << "not the pixels of the points before the draw";
+        try {
+            plotter.count(xs, ys, kSide);
+            ADD_FAILURE() << "the counter took the draw";
+        } catch (const EDrawOutOfRange& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawsOutOfRange,
+                         testing::Combine(testing::ValuesIn(kBadDraws), testing::ValuesIn(kBadPlaces)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The edges of the range: 0 and the largest draw below 1 are draws like any other, and so is -0,
+// which the fast way leaves to the exact one.
+TEST(DrawsAtTheEdges, PlotLikeTheOracle)
+{
+    const double largest = std::nextafter(1.0, 0.0);
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(7, {0.0, largest, -0.0, 0.5}, {largest, 0.0, 0.5, -0.0}));
 }
 
 } // namespace
