@@ -1,17 +1,25 @@
-// Points per second of three loops over the same number of points, side by side in one binary:
-//   BM_Reference  the straightforward run: std::mt19937_64 through std::uniform_real_distribution,
-//                 the extended-precision arithmetic rounded by the library, one pixel write a point;
-//   BM_Draws      the project's generator producing the two draws of every point, and nothing else;
-//   BM_Run        the project's whole run (RunMonteCarlo) on a 320 x 220 canvas, with no window,
-//                 for the same counts as BM_Draws;
-//   BM_Window     the same run from the main window's button, the window shown (on Qt's offscreen
-//                 platform unless QT_QPA_PLATFORM says otherwise) and its picture brought up to date.
+// Points per second of the run and of its parts, side by side in one binary:
+//   BM_Reference      the straightforward run: std::mt19937_64 through
+//                     std::uniform_real_distribution, the extended-precision arithmetic rounded by
+//                     the library, one pixel write a point;
+//   BM_Draws          the project's generator producing the two draws of every point, and nothing
+//                     else;
+//   BM_Run            the project's whole run (RunMonteCarlo) as the program makes it, on a
+//                     320 x 220 canvas with no window: spread over a thread for each core once it
+//                     is long enough;
+//   BM_RunOneThread   the same run held to the calling thread;
+//   BM_RunSpread      the same run spread over the program's threads whatever its length: beside
+//                     BM_RunOneThread, where spreading starts to pay;
+//   BM_Window         the run from the main window's button, the window shown (on Qt's offscreen
+//                     platform unless QT_QPA_PLATFORM says otherwise) and its picture brought up to
+//                     date.
 
 #include "Forms.h"
 #include "Graphics.h"
 #include "MonteCarlo.h"
 #include "Random.h"
 #include "Unit24.h"
+#include "WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +73,7 @@ void BM_Reference(benchmark::State& state)
 void BM_Draws(benchmark::State& state)
 {
     const auto points = state.range(0);
-    TRandomGenerator random(12345);
+    TRandomStream random(12345);
     // The run's own block of draws.
     alignas(64) std::array<double, 1024> xs;
     alignas(64) std::array<double, 1024> ys;
@@ -80,7 +88,7 @@ void BM_Draws(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * points);
 }
 
-void BM_Run(benchmark::State& state)
+void RunWith(benchmark::State& state, const RunThreads& threads)
 {
     const auto points = state.range(0);
     TCanvas canvas(kWidth, kHeight);
@@ -92,11 +100,27 @@ void BM_Run(benchmark::State& state)
     const RunResultPlaces places{[&](const QString& text) { inCircle = text; },
                                  [&](const QString& text) { estimate = text; }};
     for (auto _ : state) {
-        RunMonteCarlo(sideText, pointsText, canvas, random, places);
+        RunMonteCarlo(sideText, pointsText, canvas, random, places, threads);
         benchmark::DoNotOptimize(inCircle.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
     state.SetLabel(("inside " + inCircle + ", estimate " + estimate).toStdString());
+}
+
+void BM_Run(benchmark::State& state)
+{
+    RunWith(state, {DefaultWorkerPool()});
+}
+
+void BM_RunOneThread(benchmark::State& state)
+{
+    static TWorkerPool oneThread(1);
+    RunWith(state, {oneThread});
+}
+
+void BM_RunSpread(benchmark::State& state)
+{
+    RunWith(state, {DefaultWorkerPool(), 0});
 }
 
 void BM_Window(benchmark::State& state)
@@ -117,14 +141,21 @@ void BM_Window(benchmark::State& state)
 
 } // namespace
 
+// Runs spread over threads are timed by the clock on the wall: the calling thread mostly waits.
 BENCHMARK(BM_Reference)->Arg(kPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draws)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Run)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Window)->Arg(kPoints)->Unit(benchmark::kMillisecond);
-// The largest count the points field accepts, headless and from the window, one run at a time.
+BENCHMARK(BM_Run)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOneThread)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window)->Arg(kPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Where spreading a run over the threads starts to pay: one to four chunks of 262 144 points.
+BENCHMARK(BM_RunOneThread)->DenseRange(kChunkPoints, 4 * kChunkPoints, kChunkPoints / 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunSpread)->DenseRange(kChunkPoints, 4 * kChunkPoints, kChunkPoints / 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The largest count the points field accepts, headless, held to one thread and from the window,
+// one run at a time.
 constexpr std::int64_t kLargestCount = 2147483647;
-BENCHMARK(BM_Run)->Arg(kLargestCount)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunOneThread)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

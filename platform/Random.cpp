@@ -12,16 +12,18 @@
 
 namespace {
 
-using State = std::array<std::array<std::uint64_t, TRandomGenerator::kLanes>, 4>;
-using Lanes = std::uint64_t __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
-using SignedLanes = std::int64_t __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
-using Draws = double __attribute__((vector_size(8 * TRandomGenerator::kLanes)));
+using State = std::array<std::array<std::uint64_t, TRandomStream::kLanes>, 4>;
+using Lanes = std::uint64_t __attribute__((vector_size(8 * TRandomStream::kLanes)));
+using SignedLanes = std::int64_t __attribute__((vector_size(8 * TRandomStream::kLanes)));
+using Draws = double __attribute__((vector_size(8 * TRandomStream::kLanes)));
 
 // splitmix64 (Steele, Lea and Flood): spreads one seed over the generator's 256-bit lane states,
-// so that nearby seeds still give unrelated, never all-zero, states.
+// so that nearby seeds, and a seed's chunks, still give unrelated, never all-zero, states.
+constexpr std::uint64_t kSplitMixIncrement = 0x9E3779B97F4A7C15u;
+
 std::uint64_t SplitMix64(std::uint64_t& state)
 {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    std::uint64_t z = (state += kSplitMixIncrement);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
@@ -57,7 +59,7 @@ template <bool kConvertsInt64>
     std::memcpy(&s3, state[3].data(), sizeof s3);
     for (std::size_t step = 0; step < steps; ++step) {
         const Draws draws = ToDraws<kConvertsInt64>(s0 + s3);
-        std::memcpy(out + step * TRandomGenerator::kLanes, &draws, sizeof draws);
+        std::memcpy(out + step * TRandomStream::kLanes, &draws, sizeof draws);
         const Lanes t = s1 << 17;
         s2 ^= s0;
         s3 ^= s1;
@@ -110,12 +112,12 @@ GenerateCopy* GenerateFor(TInstructionSet set)
 
 void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
 {
-    const std::size_t wholeSteps = draws.size() / TRandomGenerator::kLanes;
+    const std::size_t wholeSteps = draws.size() / TRandomStream::kLanes;
     generate(state, draws.data(), wholeSteps);
-    const std::size_t whole = wholeSteps * TRandomGenerator::kLanes;
+    const std::size_t whole = wholeSteps * TRandomStream::kLanes;
     if (whole < draws.size()) {
         // The rest of the last step's draws are dropped: each draw is independent of the others.
-        alignas(64) std::array<double, TRandomGenerator::kLanes> last;
+        alignas(64) std::array<double, TRandomStream::kLanes> last;
         generate(state, last.data(), 1);
         std::copy_n(last.begin(), draws.size() - whole, draws.begin() + static_cast<std::ptrdiff_t>(whole));
     }
@@ -123,33 +125,41 @@ void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
 
 } // namespace
 
-void TRandomGenerator::Seed(std::uint64_t seed)
+TRandomStream::TRandomStream(std::uint64_t seed, std::uint64_t chunk)
 {
+    // splitmix64's state only ever adds its increment, so the state 32 × chunk outputs on is
+    // reached at once (modulo 2^64, as the state itself wraps).
+    std::uint64_t state = seed + chunk * 32 * kSplitMixIncrement;
     for (std::size_t lane = 0; lane < kLanes; ++lane)
         for (auto& word : s_)
-            word[lane] = SplitMix64(seed);
+            word[lane] = SplitMix64(state);
 }
 
-void TRandomGenerator::Randomize()
-{
-    Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-}
-
-void TRandomGenerator::Fill(std::span<double> draws)
+void TRandomStream::Fill(std::span<double> draws)
 {
     static GenerateCopy* const generate = GenerateFor(BestInstructionSet());
     FillThrough(generate, s_, draws);
 }
 
-void TRandomGenerator::FillWith(TInstructionSet set, std::span<double> draws)
+void TRandomStream::FillWith(TInstructionSet set, std::span<double> draws)
 {
     FillThrough(GenerateFor(set), s_, draws);
 }
 
-void TRandomGenerator::DrawPoints(std::span<double> xs, std::span<double> ys)
+void TRandomStream::DrawPoints(std::span<double> xs, std::span<double> ys)
 {
     Fill(xs);
     Fill(ys);
+}
+
+void TRandomGenerator::Randomize()
+{
+    seed_ = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+std::unique_ptr<TPointStream> TRandomGenerator::Chunk(std::uint64_t index) const
+{
+    return std::make_unique<TRandomStream>(seed_, index);
 }
 
 TRandomGenerator& DefaultRandom()

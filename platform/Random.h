@@ -4,7 +4,23 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+// A run's points come in chunks of this many, each drawn from a stream of its own: a point's draws
+// depend only on the run's seed, its chunk and its place in the chunk, never on which thread drew
+// it or when, so that a run gives the same result on any number of threads.
+inline constexpr std::int64_t kChunkPoints = std::int64_t{1} << 18;
+
+// The draws of one chunk of a run's points, in order.
+class TPointStream {
+public:
+    virtual ~TPointStream() = default;
+
+    // The draws for the next xs.size() points (ys is as long): for each point its x draw, then its
+    // y draw.
+    virtual void DrawPoints(std::span<double> xs, std::span<double> ys) = 0;
+};
 
 // Where a run takes its random numbers from: uniform reals r with 0 <= r < 1.
 class TRandomSource {
@@ -13,23 +29,26 @@ public:
 
     // Starts a fresh sequence from a clock reading.
     virtual void Randomize() = 0;
-    // The draws for xs.size() points (ys is as long): for each point its x draw, then its y draw.
-    virtual void DrawPoints(std::span<double> xs, std::span<double> ys) = 0;
+    // The stream of chunk `index`: the draws of the points from index × kChunkPoints on. Until the
+    // next Randomize the same chunk gives the same draws every time; safe to call from several
+    // threads at once.
+    virtual std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const = 0;
 };
 
-// xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes. It is the fastest generator
-// of that family and passes BigCrush in the upper bits; its only weakness, the low bits of each
-// output, never reaches a draw, which keeps the upper 53 bits. Eight lanes are one AVX-512 vector
-// (two AVX2 ones, four of AArch64's): every step advances all lanes at once, the state held in
-// registers.
-class TRandomGenerator final : public TRandomSource {
+// xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes: one stream of draws. It is the
+// fastest generator of that family and passes BigCrush in the upper bits; its only weakness, the
+// low bits of each output, never reaches a draw, which keeps the upper 53 bits. Eight lanes are one
+// AVX-512 vector (two AVX2 ones, four of AArch64's): every step advances all lanes at once, the
+// state held in registers.
+class TRandomStream final : public TPointStream {
 public:
     static constexpr int kLanes = 8;
 
-    explicit TRandomGenerator(std::uint64_t seed = 0) { Seed(seed); }
+    // The stream of chunk `chunk` of the sequence `seed`: its 32 state words are the splitmix64
+    // outputs 32 × chunk onwards from the seed, so every chunk's lanes start from states of their
+    // own, and chunk 0 is the stream the seed alone gives.
+    explicit TRandomStream(std::uint64_t seed = 0, std::uint64_t chunk = 0);
 
-    void Seed(std::uint64_t seed);
-    void Randomize() override;
     void DrawPoints(std::span<double> xs, std::span<double> ys) override;
     // Fills the span with draws.
     void Fill(std::span<double> draws);
@@ -40,6 +59,20 @@ public:
 private:
     // s_[k][lane] is word k of a lane's state: the layout that lets one instruction step every lane.
     alignas(64) std::array<std::array<std::uint64_t, kLanes>, 4> s_{};
+};
+
+// The program's random source: a seed for each run, from the clock, and the stream of chunk k the
+// TRandomStream of that seed and k.
+class TRandomGenerator final : public TRandomSource {
+public:
+    explicit TRandomGenerator(std::uint64_t seed = 0) : seed_(seed) {}
+
+    void Seed(std::uint64_t seed) { seed_ = seed; }
+    void Randomize() override;
+    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override;
+
+private:
+    std::uint64_t seed_;
 };
 
 // The generator of the program's runs.

@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "Random.h"
+#include "WorkerPool.h"
 
 #include <QString>
 
@@ -14,13 +15,27 @@ struct RunResultPlaces {
     std::function<void(const QString&)> Estimate;
 };
 
+// Runs of this many points or more are spread over the worker threads: below it, handing the
+// chunks over and waiting for them costs more than the second core saves.
+inline constexpr std::int64_t kSpreadFromPoints = 1 << 20;
+
+// The threads a run may use: a run of at least SpreadFrom points is spread over the pool's
+// threads; shorter runs, and every run on a pool of one thread, stay on the calling thread. The
+// result is the same either way.
+struct RunThreads {
+    TWorkerPool& Pool;
+    std::int64_t SpreadFrom = kSpreadFromPoints;
+};
+
 // One Monte Carlo run: reseeds the generator, clears the canvas, reads the side and the number of
 // points, draws the reference circle, plots every point red while counting those in the quarter
-// disc, then writes the count and the estimate 4 × count ÷ points.
-// Raises EConvertError for a text that is no integer, and EInvalidOp for 0 ÷ 0 (a side of 0 with
-// points to plot, or no points at all); what was drawn and written until then stays.
+// disc, then writes the count and the estimate 4 × count ÷ points. It returns only when the run is
+// over; spread over threads, the calling thread paints the picture so far about every frame.
+// Raises EConvertError for a text that is no integer, EInvalidOp for 0 ÷ 0 (a side of 0 with
+// points to plot, or no points at all), and what the random source raises, EDrawOutOfRange for a
+// draw outside [0, 1), before the count is written; what was drawn and written until then stays.
 void RunMonteCarlo(const QString& sideText, const QString& pointsText, TCanvas& canvas, TRandomSource& random,
-                   const RunResultPlaces& results);
+                   const RunResultPlaces& results, const RunThreads& threads = {DefaultWorkerPool()});
 
 // The estimate 4 × insideCount ÷ pointCount as the run writes it: the quotient in extended
 // precision, rounded to 64 significant bits, then to double. pointCount != 0.

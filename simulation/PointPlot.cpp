@@ -369,6 +369,12 @@ bool SquareHits::AllHit()
     return unhit == nullptr;
 }
 
+void SquareHits::Add(const SquareHits& other)
+{
+    for (std::size_t i = 0; i < Pixels.size(); ++i)
+        Pixels[i] |= other.Pixels[i];
+}
+
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits)
 {

@@ -14,6 +14,8 @@
 #include "MpfrOracle.h"
 #include "PointPlot.h"
 #include "Random.h"
+#include "RecordedDraws.h"
+#include "WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +25,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
-#include <tuple>
-#include <iterator>
 #include <numbers>
 #include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -141,20 +143,20 @@ private:
 TEST(GeneratorCopies, GiveTheSameDraws)
 {
     constexpr std::size_t kDraws = 1 << 16;
-    TRandomGenerator reference(99);
+    TRandomStream reference(99);
     std::vector<double> expected(kDraws + 5);
     reference.FillWith(TInstructionSet::Baseline, expected);
     for (const TInstructionSet set : InstructionSets()) {
         if (set == TInstructionSet::Baseline || !ProcessorRuns(set))
             continue;
-        TRandomGenerator generator(99);
+        TRandomStream generator(99);
         std::vector<double> draws(kDraws + 5); // a partial last step too
         generator.FillWith(set, draws);
         EXPECT_EQ(draws, expected) << InstructionSetName(set);
         std::vector<double> next(8);
         std::vector<double> expectedNext(8);
         generator.FillWith(set, next);
-        TRandomGenerator again = reference;
+        TRandomStream again = reference;
         again.FillWith(TInstructionSet::Baseline, expectedNext);
         EXPECT_EQ(next, expectedNext) << InstructionSetName(set);
     }
@@ -190,7 +192,7 @@ const SideRow kSides[] = {
 // Compares `points` random points in blocks of the run's size and of sizes that leave remainders.
 void CompareRandomPoints(std::int32_t side, std::int64_t points)
 {
-    TRandomGenerator random(0x5EED0000u + static_cast<std::uint32_t>(side));
+    TRandomStream random(0x5EED0000u + static_cast<std::uint32_t>(side));
     constexpr std::size_t kBlocks[] = {1024, 1000, 37, 4096};
     std::vector<double> xs(4096);
     std::vector<double> ys(4096);
@@ -225,28 +227,6 @@ TEST_P(RandomDraws, LongPlotLikeTheOracle)
 INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws, testing::ValuesIn(kSides),
                          [](const testing::TestParamInfo<SideRow>& row) { return std::string(row.param.name); });
 
-// A generator with a fixed seed that keeps every draw it hands out, for the oracle to replay.
-class RecordedDraws final : public TRandomSource {
-public:
-    explicit RecordedDraws(std::uint64_t seed) : generator_(seed) {}
-
-    void Randomize() override {}
-    void DrawPoints(std::span<double> xs, std::span<double> ys) override
-    {
-        generator_.DrawPoints(xs, ys);
-        xs_.insert(xs_.end(), xs.begin(), xs.end());
-        ys_.insert(ys_.end(), ys.begin(), ys.end());
-    }
-
-    std::span<const double> Xs() const { return xs_; }
-    std::span<const double> Ys() const { return ys_; }
-
-private:
-    TRandomGenerator generator_;
-    std::vector<double> xs_;
-    std::vector<double> ys_;
-};
-
 struct WholeRunRow {
     const char* name;
     std::int32_t side;
@@ -255,23 +235,31 @@ struct WholeRunRow {
 };
 void PrintTo(const WholeRunRow& row, std::ostream* os) { *os << row.name; }
 
-class WholeRun : public testing::TestWithParam<WholeRunRow> {};
+// The thread counts runs are made on: one, the calling thread alone; two; and an odd number
+// beyond the cores of most machines, whose chunks then end in every order.
+constexpr int kThreadCounts[] = {1, 2, 7};
 
-// The whole run on random draws, as the window makes it: its picture and its count against the
-// oracle's for the same draws, through several paints of the canvas and, in the longer runs, on
-// past the moment the square is full, after which the run only counts.
+class WholeRun : public testing::TestWithParam<std::tuple<WholeRunRow, int>> {};
+
+// The whole run on random draws, as the window makes it but on the given number of threads, spread
+// whatever its length: its picture and its count against the oracle's for the same draws, through
+// several paints of the canvas and, in the longer runs, on past the moment the square is full,
+// after which the run only counts.
 TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
 {
-    const WholeRunRow& row = GetParam();
+    const auto& [row, threads] = GetParam();
     RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
     TCanvas canvas(320, 220);
     QString inCircle;
+    TWorkerPool pool(threads);
     RunMonteCarlo(QString::number(row.side), QString::number(row.points), canvas, draws,
-                  {[&](const QString& text) { inCircle = text; }, [](const QString&) {}});
+                  {[&](const QString& text) { inCircle = text; }, [](const QString&) {}}, {pool, 0});
 
-    ASSERT_EQ(draws.Xs().size(), static_cast<std::size_t>(row.points));
+    const std::vector<double> xs = draws.Xs();
+    const std::vector<double> ys = draws.Ys();
+    ASSERT_EQ(xs.size(), static_cast<std::size_t>(row.points));
     SquareHits expected;
-    const std::int64_t expectedInside = PlotExactly(draws.Xs(), draws.Ys(), row.side, expected);
+    const std::int64_t expectedInside = PlotExactly(xs, ys, row.side, expected);
     ASSERT_EQ(expected.AllHit(), row.fillsTheSquare) << "the row's premise";
     EXPECT_EQ(inCircle.toStdString(), std::to_string(expectedInside));
     for (int y = 0; y < canvas.Height(); ++y)
@@ -283,12 +271,17 @@ TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Values(
+// Each run spans several chunks of 262 144 points; the last, on nine chunks, gives each of seven
+// threads at least one.
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Combine(testing::Values(
     WholeRunRow{"SquareStillFilling", 7, 300'001, false},
     WholeRunRow{"PastTheFullSquare", 5, 1'500'000, true},
     WholeRunRow{"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
-    WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true}),
-    [](const testing::TestParamInfo<WholeRunRow>& row) { return std::string(row.param.name); });
+    WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true},
+    WholeRunRow{"NineChunks", 1000, 2'300'000, true}), testing::ValuesIn(kThreadCounts)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "Threads";
+    });
 
 // Constructed draws are first worked out by MPFR, which PlotPointExact must agree with; then they
 // are compared inside a block of random ones, at scattered places, so that the fast plotter sees
@@ -306,7 +299,7 @@ testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std:
                    << exact.Inside << "), MPFR (" << byMpfr.Column << ", " << byMpfr.Row << ", " << byMpfr.Inside
                    << ")";
     }
-    TRandomGenerator random(77);
+    TRandomStream random(77);
     std::vector<double> xs(1024 + 64 * specialXs.size());
     std::vector<double> ys(xs.size());
     random.DrawPoints(xs, ys);
@@ -527,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::Val
 TEST(DoubleRounding, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
 {
     constexpr std::int32_t kSide = 2147483647;
-    TRandomGenerator random(2024);
+    TRandomStream random(2024);
     std::vector<double> draws(1 << 16);
     random.Fill(draws);
     std::vector<double> found;
@@ -604,7 +597,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
     const auto& [bad, place] = GetParam();
     constexpr std::size_t kPoints = 1000;
     constexpr std::int32_t kSide = 7;
-    TRandomGenerator random(31);
+    TRandomStream random(31);
     std::vector<double> xs(kPoints);
     std::vector<double> ys(kPoints);
     random.DrawPoints(xs, ys);

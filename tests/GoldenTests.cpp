@@ -8,6 +8,8 @@
 #include "MpfrOracle.h"
 #include "PointPlot.h"
 #include "Random.h"
+#include "RecordedDraws.h"
+#include "WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -64,10 +67,22 @@ constexpr std::uint64_t kDrawsFingerprint = 0xE4D057F5C488E570;
 // Those draws plotted, the first kPoints as the x draws and the next kPoints as the y draws.
 constexpr std::int64_t kInside = 78473;
 constexpr std::uint64_t kHitsFingerprint = 0x74B2E592480A5DC4;
-// The run with the generator so seeded, which takes its draws a block at a time.
-constexpr const char* kRunInCircle = "78567";
-constexpr const char* kRunEstimate = "3.14268";
-constexpr std::uint64_t kRunPictureFingerprint = 0x6011009A12C74BA5;
+// Runs with the generator so seeded, which take their draws chunk by chunk, a block at a time: one
+// within the first chunk, whose stream is the one the seed alone gives (the draws above), and one
+// over three chunks and a part, whose square is full.
+struct GoldenRun {
+    const char* name;
+    std::int32_t points;
+    const char* inCircle;
+    const char* estimate;
+    std::uint64_t pictureFingerprint;
+};
+void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.name; }
+
+constexpr GoldenRun kGoldenRuns[] = {
+    {"OneChunk", kPoints, "78567", "3.14268", 0x6011009A12C74BA5},
+    {"ThreeChunksAndAPart", 3 * 262'144 + 4321, "621754", "3.14512369855062", 0x87A72F8DC6D204A4},
+};
 
 // The points plotted by MPFR: their pixels marked in `hits`, and how many lie inside.
 std::int64_t PlotByMpfr(std::span<const double> xs, std::span<const double> ys, SquareHits& hits)
@@ -84,7 +99,7 @@ std::int64_t PlotByMpfr(std::span<const double> xs, std::span<const double> ys, 
 // The points' draws: the first kPoints for x, the next kPoints for y.
 std::vector<double> GoldenDraws(TInstructionSet set)
 {
-    TRandomGenerator generator(kSeed);
+    TRandomStream generator(kSeed);
     std::vector<double> draws(2 * kPoints);
     generator.FillWith(set, draws);
     return draws;
@@ -123,52 +138,51 @@ TEST(Golden, PixelsAndCountOfEveryCopy)
     }
 }
 
-// The run on the generator with the fixed seed, as the window makes it; the draws it takes are
-// kept for MPFR to plot again.
-class FixedSeed final : public TRandomSource {
-public:
-    void Randomize() override {}
-    void DrawPoints(std::span<double> xs, std::span<double> ys) override
-    {
-        generator_.DrawPoints(xs, ys);
-        xs_.insert(xs_.end(), xs.begin(), xs.end());
-        ys_.insert(ys_.end(), ys.begin(), ys.end());
-    }
+// The thread counts the runs are made on: one, the calling thread alone; two; and an odd number
+// beyond the cores of most machines, whose chunks then end in every order.
+constexpr int kThreadCounts[] = {1, 2, 7};
 
-    std::span<const double> Xs() const { return xs_; }
-    std::span<const double> Ys() const { return ys_; }
+class GoldenWholeRun : public testing::TestWithParam<std::tuple<GoldenRun, int>> {};
 
-private:
-    TRandomGenerator generator_{kSeed};
-    std::vector<double> xs_;
-    std::vector<double> ys_;
-};
-
-TEST(Golden, WholeRun)
+// The run on the generator with the fixed seed, as the window makes it but spread over the given
+// number of threads whatever its length; the draws it takes are kept for MPFR to plot again.
+TEST_P(GoldenWholeRun, GivesTheRecordedResults)
 {
-    FixedSeed random;
+    const auto& [run, threads] = GetParam();
+    RecordedDraws random(kSeed);
     TCanvas canvas(320, 220);
     std::string inCircle;
     std::string estimate;
-    RunMonteCarlo(QString::number(kSide), QString::number(kPoints), canvas, random,
+    TWorkerPool pool(threads);
+    RunMonteCarlo(QString::number(kSide), QString::number(run.points), canvas, random,
                   {[&](const QString& text) { inCircle = text.toStdString(); },
-                   [&](const QString& text) { estimate = text.toStdString(); }});
-    EXPECT_EQ(inCircle, kRunInCircle);
-    EXPECT_EQ(estimate, kRunEstimate);
+                   [&](const QString& text) { estimate = text.toStdString(); }},
+                  {pool, 0});
+    EXPECT_EQ(inCircle, run.inCircle);
+    EXPECT_EQ(estimate, run.estimate);
     SquareHits shown;
     for (int row = 0; row < kSquarePixels; ++row)
         for (int column = 0; column < kSquarePixels; ++column)
             shown.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] =
                 canvas.GetPixel(kSquareLeft + column, kSquareTop + row) == clRed ? 1 : 0;
-    EXPECT_EQ(FingerprintOf(shown), kRunPictureFingerprint);
+    EXPECT_EQ(FingerprintOf(shown), run.pictureFingerprint);
 
-    ASSERT_EQ(random.Xs().size(), static_cast<std::size_t>(kPoints));
+    const std::vector<double> xs = random.Xs();
+    const std::vector<double> ys = random.Ys();
+    ASSERT_EQ(xs.size(), static_cast<std::size_t>(run.points));
     SquareHits byMpfr;
-    const std::int64_t insideByMpfr = PlotByMpfr(random.Xs(), random.Ys(), byMpfr);
-    EXPECT_EQ(std::to_string(insideByMpfr), kRunInCircle) << "by MPFR";
-    EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), kPoints)),
-              kRunEstimate) << "by MPFR";
-    EXPECT_EQ(FingerprintOf(byMpfr), kRunPictureFingerprint) << "by MPFR";
+    const std::int64_t insideByMpfr = PlotByMpfr(xs, ys, byMpfr);
+    EXPECT_EQ(std::to_string(insideByMpfr), run.inCircle) << "by MPFR";
+    EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), run.points)),
+              run.estimate) << "by MPFR";
+    EXPECT_EQ(FingerprintOf(byMpfr), run.pictureFingerprint) << "by MPFR";
 }
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenWholeRun,
+                         testing::Combine(testing::ValuesIn(kGoldenRuns), testing::ValuesIn(kThreadCounts)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "Threads";
+                         });
 
 } // namespace

@@ -3,12 +3,17 @@
 #include "PointPlot.h"
 #include "ReplayedDraws.h"
 #include "SysUtils.h"
+#include "WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -24,11 +29,18 @@ constexpr TRect kCircleBounds{50, 0, 250, 200};
 
 class RunTest : public testing::Test {
 protected:
+    // The run as the program makes it.
     void Run(const QString& side, const QString& points, TRandomSource& random)
+    {
+        RunOn(side, points, random, {DefaultWorkerPool()});
+    }
+
+    void RunOn(const QString& side, const QString& points, TRandomSource& random, const RunThreads& threads)
     {
         RunMonteCarlo(side, points, canvas, random,
                       {[this](const QString& text) { writes.push_back(QStringLiteral("InCircle=") + text); },
-                       [this](const QString& text) { writes.push_back(QStringLiteral("Estimate=") + text); }});
+                       [this](const QString& text) { writes.push_back(QStringLiteral("Estimate=") + text); }},
+                      threads);
     }
 
     std::set<Pixel> PixelsOf(TColor color) const
@@ -148,15 +160,21 @@ struct FailureCase {
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 
-class RunFailure : public RunTest, public testing::WithParamInterface<FailureCase> {};
+// The thread counts runs are made on: one, the calling thread alone; two; and an odd number
+// beyond the cores of most machines, whose chunks then end in every order. Runs on them are spread
+// whatever their length.
+constexpr int kThreadCounts[] = {1, 2, 7};
+
+class RunFailure : public RunTest, public testing::WithParamInterface<std::tuple<FailureCase, int>> {};
 
 TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)
 {
-    const FailureCase& c = GetParam();
+    const auto& [c, threads] = GetParam();
     DirtyCanvas();
     ReplayedDraws draws({0.6, 0.8});
+    TWorkerPool pool(threads);
     try {
-        Run(QString::fromUtf16(c.side), QString::fromUtf16(c.points), draws);
+        RunOn(QString::fromUtf16(c.side), QString::fromUtf16(c.points), draws, {pool, 0});
         FAIL() << "the run did not fail";
     } catch (const Exception& error) {
         EXPECT_EQ(typeid(error), *c.exception);
@@ -175,7 +193,7 @@ TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)
     EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=4"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Combine(testing::Values(
     FailureCase{"SideNotAnInteger", u"5.0", u"100", &typeid(EConvertError),
                 u"'5.0' is not a valid integer value", Left::ClearedArea, {}},
     FailureCase{"SideEmpty", u"", u"100", &typeid(EConvertError),
@@ -194,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Values(
                 u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}},
     FailureCase{"SideZeroAndNoPoints", u"0", u"0", &typeid(EInvalidOp),
                 u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::ValuesIn(kThreadCounts)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "Threads";
+    });
 
 // ---- Long runs ---------------------------------------------------------------------------------
 
@@ -268,6 +289,112 @@ TEST_F(RunTest, RunOnACanvasWithoutPixelsCounts)
     ReplayedDraws draws({0.1, 0.1, 0.6, 0.8, 0.9, 0.9});
     Run("5", "3", draws);
     EXPECT_EQ(writes, (Writes{"InCircle=2", "Estimate=2.66666666666667"}));
+}
+
+// ---- On several threads ------------------------------------------------------------------------
+
+// Eight chunks and a part, 2 109 497 points, whose draws cycle through four points with known
+// pixels: (0.6, 0.8), on the circle at (170, 160), inside; the same one ulp higher, outside; the
+// corner (50, 0), inside; and (0.999, 0.999) at (250, 200), outside. Chunk 5 starts with (0.5, 0.5)
+// at (150, 100) and the very last point is (0.1, 0.1) at (70, 20), both inside in place of an
+// inside point: pixels only those chunks mark.
+constexpr std::int32_t kManyChunkPoints = 8 * 262'144 + 12'345;
+
+std::vector<double> ManyChunkDraws()
+{
+    const double cycle[4][2] = {{0.6, 0.8}, {0.6, std::nextafter(0.8, 1.0)}, {0.0, 0.0}, {0.999, 0.999}};
+    std::vector<double> draws;
+    draws.reserve(2 * kManyChunkPoints);
+    for (std::int32_t i = 0; i < kManyChunkPoints; ++i)
+        draws.insert(draws.end(), {cycle[i % 4][0], cycle[i % 4][1]});
+    const std::size_t chunk5 = 2 * std::size_t{5} * 262'144;
+    draws[chunk5] = draws[chunk5 + 1] = 0.5;
+    draws[draws.size() - 2] = draws[draws.size() - 1] = 0.1;
+    return draws;
+}
+
+class RunOnThreads : public RunTest, public testing::WithParamInterface<int> {};
+
+// The same pixels and count, and so the same texts, on every number of threads; while the run goes
+// on, the canvas only ever shows points of the final picture.
+TEST_P(RunOnThreads, GivesTheSamePictureAndTexts)
+{
+    ReplayedDraws draws(ManyChunkDraws());
+    TWorkerPool pool(GetParam());
+    std::vector<std::set<Pixel>> shown;
+    canvas.OnChange = [&] { shown.push_back(PixelsOf(clRed)); };
+    RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0});
+
+    const std::set<Pixel> final{{170, 160}, {50, 0}, {250, 200}, {150, 100}, {70, 20}};
+    ExpectCircleAndOnly(final);
+    // Points 0, 4, 8 … and 2, 6, 10 … are inside: 527 375 + 527 374. 4 × 1 054 749 ÷ 2 109 497 is
+    // 2 + 2 ÷ 2 109 497 = 2.00000094809331319…, to 15 digits.
+    EXPECT_EQ(writes, (Writes{"InCircle=1054749", "Estimate=2.00000094809331"}));
+    EXPECT_EQ(draws.Used(), 2u * kManyChunkPoints);
+    ASSERT_GE(shown.size(), 3u); // cleared, the circle, the end
+    for (const std::set<Pixel>& picture : shown)
+        EXPECT_TRUE(std::ranges::includes(final, picture));
+    EXPECT_EQ(shown.back(), final);
+}
+
+// A source fault in a chunk stops the run there on every number of threads, before the count is
+// written: the first faulty draw by chunk is the one reported, as on one thread, even when a later
+// chunk's fault is met first.
+TEST_P(RunOnThreads, StopsAtTheFirstFaultyDraw)
+{
+    std::vector<double> faulty = ManyChunkDraws();
+    // Chunk 3's last point, a y draw; on two threads and more, the fault at chunk 4's first point
+    // and at the last chunk's are met first.
+    faulty[2 * (4 * 262'144 - 1) + 1] = 1.5;
+    faulty[2 * (4 * 262'144)] = -0.25;
+    faulty[2 * (kManyChunkPoints - 1)] = 1e300;
+    ReplayedDraws draws(std::move(faulty));
+    TWorkerPool pool(GetParam());
+    try {
+        RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0});
+        FAIL() << "the run did not fail";
+    } catch (const EDrawOutOfRange& error) {
+        EXPECT_EQ(error.Message().toStdString(), "The random source gave 1.5, a draw outside [0, 1)");
+    }
+    EXPECT_EQ(writes, Writes{});
+    EXPECT_FALSE(PixelsOf(clBlack).empty());
+
+    ReplayedDraws next({0.6, 0.8});
+    RunOn("5", "1", next, {pool, 0});
+    ExpectCircleAndOnly({{170, 160}});
+    EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=4"}));
+}
+
+// What the canvas's owner raises while the workers run ends the run there: the workers stop at
+// their chunks' ends and the exception goes on once they have; the count is not written.
+TEST_P(RunOnThreads, StopsWhenTheCanvasOwnerFails)
+{
+    ReplayedDraws draws(ManyChunkDraws());
+    TWorkerPool pool(GetParam());
+    int changes = 0;
+    canvas.OnChange = [&] {
+        if (++changes == 3) // after the clearing and the circle: the first picture of the points
+            throw std::runtime_error("the window is gone");
+    };
+    EXPECT_THROW(RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0}), std::runtime_error);
+    EXPECT_EQ(writes, Writes{});
+
+    canvas.OnChange = nullptr;
+    ReplayedDraws next({0.6, 0.8});
+    RunOn("5", "1", next, {pool, 0});
+    EXPECT_EQ(writes, (Writes{"InCircle=1", "Estimate=4"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunOnThreads, testing::ValuesIn(kThreadCounts),
+                         [](const auto& info) { return std::to_string(info.param) + "Threads"; });
+
+// As the program makes it, a run this long is spread over the default pool, and comes out the same.
+TEST_F(RunTest, LongRunOnTheProgramsThreadsGivesTheSameTexts)
+{
+    ASSERT_GE(kManyChunkPoints, kSpreadFromPoints) << "the test's premise";
+    ReplayedDraws draws(ManyChunkDraws());
+    Run("5", QString::number(kManyChunkPoints), draws);
+    EXPECT_EQ(writes, (Writes{"InCircle=1054749", "Estimate=2.00000094809331"}));
 }
 
 // ---- With the real generator -------------------------------------------------------------------

@@ -450,7 +450,8 @@ void WindowTests::longRunShowsItsPictureWithoutTakingInput()
     Press(Qt::Key_Space);
     const QString inCircle = form_->Edit3->text();
     const QString estimate = form_->Edit4->text();
-    TypeInto(form_->Edit2, u"100000000"_qs);
+    // The largest count: spread over every core it still lasts several frames.
+    TypeInto(form_->Edit2, u"2147483647"_qs);
 
     // Every paint of the drawing area while the run goes on: the results still show the last
     // run's, and a key press queued at the first paint waits for the run to end.

@@ -1,0 +1,121 @@
+#include "WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits, up to ten seconds, until done() holds: a pool that never lets it hold fails the test
+// instead of hanging it.
+template <class Condition>
+bool WaitFor(const Condition& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+class WorkerPoolTest : public testing::TestWithParam<int> {};
+
+// Every worker takes the job once, all of them at the same time, and on threads of their own.
+TEST_P(WorkerPoolTest, RunsTheJobOnEveryThreadAtOnce)
+{
+    const int threads = GetParam();
+    TWorkerPool pool(threads);
+    ASSERT_EQ(pool.Threads(), threads);
+    for (int job = 0; job < 3; ++job) {
+        std::mutex mutex;
+        std::multiset<int> workers;
+        std::set<std::thread::id> threadIds;
+        std::atomic<int> started{0};
+        std::atomic<bool> allMet{true};
+        pool.Run(
+            [&](int worker) {
+                {
+                    std::lock_guard lock(mutex);
+                    workers.insert(worker);
+                    threadIds.insert(std::this_thread::get_id());
+                }
+                ++started;
+                if (!WaitFor([&] { return started.load() == threads; }))
+                    allMet = false;
+            },
+            1ms, [] {});
+        std::multiset<int> expected;
+        for (int worker = 0; worker < threads; ++worker)
+            expected.insert(worker);
+        EXPECT_EQ(workers, expected);
+        EXPECT_EQ(threadIds.size(), static_cast<std::size_t>(threads));
+        EXPECT_EQ(threadIds.count(std::this_thread::get_id()), 0u);
+        EXPECT_TRUE(allMet) << "the workers did not all run at once";
+    }
+}
+
+// The caller does its own work at intervals while the job goes on.
+TEST_P(WorkerPoolTest, CallsTheWaiterWhileTheJobRuns)
+{
+    TWorkerPool pool(GetParam());
+    std::atomic<int> calls{0};
+    std::atomic<bool> sawThree{false};
+    pool.Run(
+        [&](int worker) {
+            if (worker == 0)
+                sawThree = WaitFor([&] { return calls.load() >= 3; });
+        },
+        1ms, [&] { ++calls; });
+    EXPECT_TRUE(sawThree) << calls << " calls while the job ran";
+}
+
+// The end of the job wakes the caller at once, not at its next interval (an hour here: waiting for
+// it would outlast the test's time limit).
+TEST_P(WorkerPoolTest, ReturnsWhenTheJobEnds)
+{
+    TWorkerPool pool(GetParam());
+    int calls = 0;
+    pool.Run([](int) { std::this_thread::sleep_for(10ms); }, 1h, [&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+// When the waiter fails, the failure goes on only once every worker has finished the job, which
+// may still use what the caller owns; the pool then takes the next job as before.
+TEST_P(WorkerPoolTest, AWaiterFailureWaitsForTheWorkers)
+{
+    const int threads = GetParam();
+    TWorkerPool pool(threads);
+    std::atomic<bool> stop{false};
+    std::atomic<int> finished{0};
+    EXPECT_THROW(pool.Run(
+                     [&](int) {
+                         WaitFor([&] { return stop.load(); });
+                         std::this_thread::sleep_for(20ms);
+                         ++finished;
+                     },
+                     1ms,
+                     [&] {
+                         stop = true;
+                         throw std::runtime_error("painting failed");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), threads);
+
+    std::atomic<int> next{0};
+    pool.Run([&](int) { ++next; }, 1ms, [] {});
+    EXPECT_EQ(next.load(), threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, WorkerPoolTest, testing::Values(1, 2, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "Threads"; });
+
+} // namespace
