@@ -15,9 +15,11 @@ struct RunResultPlaces {
     std::function<void(const QString&)> Estimate;
 };
 
-// Runs of this many points or more are spread over the worker threads: below it, handing the
-// chunks over and waiting for them costs more than the second core saves.
-inline constexpr std::int64_t kSpreadFromPoints = 1 << 20;
+// Runs of this many points or more, two chunks, are spread over the worker threads. Waking the
+// workers and being woken by them costs about 80 µs on a 2-core machine, a third of a chunk's
+// plotting: the two ways break even at about a chunk and a half, and from two chunks on spreading
+// saves a fifth and more.
+inline constexpr std::int64_t kSpreadFromPoints = 2 * kChunkPoints;
 
 // The threads a run may use: a run of at least SpreadFrom points is spread over the pool's
 // threads; shorter runs, and every run on a pool of one thread, stay on the calling thread. The
