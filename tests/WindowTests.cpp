@@ -1,6 +1,7 @@
 // The main window as its user meets it: real key presses and clicks, what the window then shows,
 // and the error box.
 
+#include "Emulation.h"
 #include "MainIcon.h"
 #include "MessageBoxes.h"
 #include "Unit24.h"
@@ -450,8 +451,9 @@ void WindowTests::longRunShowsItsPictureWithoutTakingInput()
     Press(Qt::Key_Space);
     const QString inCircle = form_->Edit3->text();
     const QString estimate = form_->Edit4->text();
-    // The largest count: spread over every core it still lasts several frames.
-    TypeInto(form_->Edit2, u"2147483647"_qs);
+    // The largest count (a tenth of it under an emulator): spread over every core it still lasts
+    // several frames.
+    TypeInto(form_->Edit2, QString::number(ScaledForEmulation(2147483647)));
 
     // Every paint of the drawing area while the run goes on: the results still show the last
     // run's, and a key press queued at the first paint waits for the run to end.
