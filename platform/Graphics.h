@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // A colour as 0x00BBGGRR, or the desktop's button-face colour, which no RGB value names.
 enum TColor : std::uint32_t {
@@ -63,5 +65,30 @@ public:
     const QImage& Image() const { return image_; }
 
 private:
+    // The last ellipse drawn, as Qt's raster engine drew it: its rectangle, pen and brush, and its
+    // pixels as runs along the rows. Drawing the same ellipse again copies the runs, a fraction of
+    // the time Qt takes to draw it (a run draws the same one every time).
+    struct EllipseImage {
+        struct Run {
+            int X = 0;
+            int Y = 0;
+            std::vector<QRgb> Pixels;
+        };
+
+        // What the pixels depend on: the colours as they are now (the button face follows the
+        // desktop's palette), not their names.
+        TRect Bounds;
+        int PenWidth = 0;
+        QRgb PenColor = 0;
+        QRgb BrushColor = 0;
+        std::vector<Run> Runs;
+
+        bool Draws(const TRect& bounds, int penWidth, QRgb penColor, QRgb brushColor) const;
+    };
+
+    static std::shared_ptr<const EllipseImage> DrawEllipse(const TRect& bounds, int penWidth, QRgb penColor,
+                                                           QRgb brushColor);
+
     QImage image_;
+    std::shared_ptr<const EllipseImage> lastEllipse_;
 };

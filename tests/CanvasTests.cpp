@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace {
@@ -95,6 +97,59 @@ TEST_F(CanvasTest, EllipseIsSymmetric)
         for (int x = 50; x < 250; ++x)
             ASSERT_EQ(canvas.GetPixel(x, y), canvas.GetPixel(299 - x, y)) << x << "," << y;
 }
+
+struct EllipseCase {
+    const char* name;
+    TRect bounds;
+    int penWidth;
+};
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.name; }
+
+class EllipseAsQtDrawsIt : public testing::TestWithParam<EllipseCase> {};
+
+// The canvas keeps the last ellipse it drew and copies it when asked for the same one again: both
+// times, and after another ellipse in between, the pixels must be those Qt paints on the image, as
+// far as the image reaches, and the pixels around them must stay.
+TEST_P(EllipseAsQtDrawsIt, FirstTimeAndAgain)
+{
+    const EllipseCase& c = GetParam();
+    const auto [left, top, right, bottom] = c.bounds;
+    QImage expected(120, 80, QImage::Format_RGB32);
+    expected.fill(ColorToRGB(clWhite));
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(QColor(ColorToRGB(clBlack)));
+        pen.setWidth(c.penWidth);
+        painter.setPen(pen);
+        painter.setBrush(QColor(ColorToRGB(clRed)));
+        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    }
+    TCanvas canvas(120, 80);
+    canvas.Pen.Width = c.penWidth;
+    canvas.Brush.Color = clRed;
+    for (const bool between : {false, false, true}) {
+        canvas.Brush.Color = clWhite;
+        canvas.FillRect({0, 0, 120, 80});
+        if (between)
+            canvas.Ellipse(0, 0, 30, 30);
+        canvas.FillRect({0, 0, 120, 80});
+        canvas.Brush.Color = clRed;
+        canvas.Ellipse(left, top, right, bottom);
+        EXPECT_TRUE(canvas.Image() == expected) << (between ? "after another ellipse" : "");
+    }
+    // The colours are part of what is kept: another brush, other pixels.
+    canvas.Brush.Color = clBlack;
+    canvas.Ellipse(left, top, right, bottom);
+    EXPECT_FALSE(canvas.Image() == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EllipseAsQtDrawsIt, testing::Values(
+    EllipseCase{"InsideTheImage", {10, 5, 90, 65}, 1},
+    EllipseCase{"BeyondTheTopLeft", {-30, -20, 50, 40}, 1},
+    EllipseCase{"BeyondTheBottomRight", {70, 40, 170, 130}, 1},
+    EllipseCase{"WidePen", {10, 5, 90, 65}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, SetPixelDropsPointsOutsideTheImage)
 {
