@@ -128,7 +128,10 @@ void FillThrough(GenerateCopy* generate, State& state, std::span<double> draws)
 TRandomStream::TRandomStream(std::uint64_t seed, std::uint64_t chunk)
 {
     // splitmix64's state only ever adds its increment, so the state 32 × chunk outputs on is
-    // reached at once (modulo 2^64, as the state itself wraps).
+    // reached at once (modulo 2^64, as the state itself wraps): any thread starts any chunk without
+    // the ones before it. xoshiro's own jump would put the chunks 2^128 steps apart, but reaching
+    // chunk k takes k jumps, each 256 steps of the generator; seeding each lane from splitmix64 is
+    // how the generator's authors seed it anyway.
     std::uint64_t state = seed + chunk * 32 * kSplitMixIncrement;
     for (std::size_t lane = 0; lane < kLanes; ++lane)
         for (auto& word : s_)
