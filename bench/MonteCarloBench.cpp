@@ -147,9 +147,16 @@ BENCHMARK(BM_Draws)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillise
 BENCHMARK(BM_Run)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunOneThread)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
-// Where spreading a run over the threads starts to pay: one to four chunks of 262 144 points.
-BENCHMARK(BM_RunOneThread)->DenseRange(kChunkPoints, 4 * kChunkPoints, kChunkPoints / 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunSpread)->DenseRange(kChunkPoints, 4 * kChunkPoints, kChunkPoints / 4)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Where spreading a run over the threads starts to pay: one to four chunks of 262 144 points, in
+// quarters (one chunk held to one thread is measured above).
+BENCHMARK(BM_RunOneThread)
+    ->DenseRange(kChunkPoints + kChunkPoints / 4, 4 * kChunkPoints, kChunkPoints / 4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunSpread)
+    ->DenseRange(kChunkPoints, 4 * kChunkPoints, kChunkPoints / 4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 // The largest count the points field accepts, headless, held to one thread and from the window,
 // one run at a time.
 constexpr std::int64_t kLargestCount = 2147483647;
