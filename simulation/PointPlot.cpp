@@ -173,7 +173,7 @@ constexpr double kShifter = 0x1.8p52;
 // point is sure, so the AND of their bits keeps the sign bit exactly while all points are sure.
 // (Vector comparisons would be split into lanes: GCC lowers them in these helpers, which are
 // compiled for baseline x86-64, before inlining them into the AVX-512 and AVX2 copies.)
-template <bool kPlot, bool kUnsignedMax>
+template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
 [[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::int64_t* offsets,
                                                    Words& inside)
 {
@@ -183,7 +183,8 @@ template <bool kPlot, bool kUnsignedMax>
     for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
         const Doubles dx = Load(drawsX + v * kLanes);
         const Doubles dy = Load(drawsY + v * kLanes);
-        range.Add(dx, dy);
+        if constexpr (kCheckRange)
+            range.Add(dx, dy);
         const Doubles circleGap = dx * dx + (dy * dy - 1.0);
         const Doubles circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
         sure &= Bits(circleMargin);
@@ -204,7 +205,9 @@ template <bool kPlot, bool kUnsignedMax>
             std::memcpy(offsets + v * kLanes, &offset, sizeof offset);
         }
     }
-    if (AndOfLanes(sure & range.Signs()) >= 0)
+    if constexpr (kCheckRange)
+        sure &= range.Signs();
+    if (AndOfLanes(sure) >= 0)
         return false;
     inside += groupInside;
     return true;
@@ -238,8 +241,9 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
 // marking overlaps the arithmetic of the groups after it.
 constexpr std::size_t kMarkLag = 4;
 
-// The hits pointer is used only when plotting.
-template <bool kPlot, bool kUnsignedMax>
+// The hits pointer is used only when plotting, and the draws' range is left unchecked only when
+// counting.
+template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
 [[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, const double* drawsY, std::size_t count,
                                                         std::int32_t side, std::uint8_t* hits)
 {
@@ -256,7 +260,7 @@ template <bool kPlot, bool kUnsignedMax>
     for (std::size_t done = 0, slot = 0; done < whole; done += kGroup<kPlot>, slot = (slot + 1) % kMarkLag) {
         if (kPlot && std::exchange(waiting[slot], false))
             MarkGroup(offsets[slot], hits);
-        if (DecideGroupFast<kPlot, kUnsignedMax>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
+        if (DecideGroupFast<kPlot, kUnsignedMax, kCheckRange>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
             waiting[slot] = kPlot;
         } else {
             // The groups before it first, so that the table never lacks an earlier point's pixel.
@@ -274,41 +278,47 @@ template <bool kPlot, bool kUnsignedMax>
 
 // One copy per instruction set.
 #if defined(__x86_64__)
-template <bool kPlot>
+template <bool kPlot, bool kCheckRange>
 [[gnu::target("arch=x86-64-v4")]] std::int64_t DecidePointsAvx512(const double* drawsX, const double* drawsY,
                                                                   std::size_t count, std::int32_t side,
                                                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, true>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, true, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 
-template <bool kPlot>
+template <bool kPlot, bool kCheckRange>
 [[gnu::target("arch=x86-64-v3")]] std::int64_t DecidePointsAvx2(const double* drawsX, const double* drawsY,
                                                                 std::size_t count, std::int32_t side,
                                                                 std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, false>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 #endif
 
-template <bool kPlot>
+template <bool kPlot, bool kCheckRange>
 std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, false>(drawsX, drawsY, count, side, hits);
+    return DecidePoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 
 using DecidePointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, std::uint8_t*);
 
-template <bool kPlot>
+// Plotting always checks the draws' range: it keeps every write inside the table.
+template <bool kPlot, bool kCheckRange = true>
 DecidePointsCopy* DecidePointsFor(TInstructionSet set)
 {
 #if defined(__x86_64__)
-    return CopyFor<DecidePointsCopy>(set, DecidePointsAvx512<kPlot>, DecidePointsAvx2<kPlot>,
-                                     DecidePointsBaseline<kPlot>);
+    return CopyFor<DecidePointsCopy>(set, DecidePointsAvx512<kPlot, kCheckRange>, DecidePointsAvx2<kPlot, kCheckRange>,
+                                     DecidePointsBaseline<kPlot, kCheckRange>);
 #else
-    return CopyFor<DecidePointsCopy>(set, DecidePointsBaseline<kPlot>);
+    return CopyFor<DecidePointsCopy>(set, DecidePointsBaseline<kPlot, kCheckRange>);
 #endif
+}
+
+DecidePointsCopy* CountInsideFor(TInstructionSet set, TDrawCheck check)
+{
+    return check == TDrawCheck::Checked ? DecidePointsFor<false, true>(set) : DecidePointsFor<false, false>(set);
 }
 
 // Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
@@ -382,9 +392,9 @@ std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX,
 }
 
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
-                             std::int32_t side)
+                             std::int32_t side, TDrawCheck check)
 {
-    return DecidePointsFor<false>(set)(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
+    return CountInsideFor(set, check)(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
 }
 
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
@@ -394,10 +404,13 @@ std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> 
     return plot(drawsX.data(), drawsY.data(), drawsX.size(), side, hits.Pixels.data());
 }
 
-std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side)
+std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
+                         TDrawCheck check)
 {
-    static DecidePointsCopy* const count = DecidePointsFor<false>(BestInstructionSet());
-    return count(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
+    static DecidePointsCopy* const checked = CountInsideFor(BestInstructionSet(), TDrawCheck::Checked);
+    static DecidePointsCopy* const inRange = CountInsideFor(BestInstructionSet(), TDrawCheck::KnownInRange);
+    return (check == TDrawCheck::Checked ? checked : inRange)(drawsX.data(), drawsY.data(), drawsX.size(), side,
+                                                             nullptr);
 }
 
 void PaintHits(const SquareHits& hits, TCanvas& canvas)

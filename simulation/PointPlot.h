@@ -57,16 +57,24 @@ private:
 // the table is ever written.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         SquareHits& hits);
+// Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
+// construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
+// check, two vector instructions for eight points, would cost a long run a twentieth of its time.
+// Plotting always checks: it is what keeps every write inside the table.
+enum class TDrawCheck { Checked, KnownInRange };
+
 // How many of the points lie inside, as PlotPoints counts them, without marking anything: once
-// every pixel of the square is hit, nothing is left to mark. Draws outside [0, 1) raise as there.
-std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side);
+// every pixel of the square is hit, nothing is left to mark. Checked, draws outside [0, 1) raise
+// as there.
+std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
+                         TDrawCheck check = TDrawCheck::Checked);
 
 // PlotPoints and CountInside through their copies for the given instruction set, which the
 // processor must run: for comparing the copies.
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
-                             std::int32_t side);
+                             std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
 
 // Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
 // canvas's edges are dropped.

@@ -50,23 +50,30 @@ std::int64_t PlotExactly(std::span<const double> xs, std::span<const double> ys,
 }
 
 // The fast plotter and counter as the run calls them, and each copy of their loops that this
-// processor runs.
+// processor runs; the counter also as it counts the program's own draws, unchecked.
 struct FastPlotter {
+    using Count = std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t)>;
+
     std::string name;
     std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t, SquareHits&)> plot;
-    std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t)> count;
+    Count count;
+    Count countInRange;
 };
 
 std::vector<FastPlotter> FastPlotters()
 {
-    std::vector<FastPlotter> plotters{{"PlotPoints", PlotPoints, CountInside}};
+    std::vector<FastPlotter> plotters{
+        {"PlotPoints", PlotPoints, [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side); },
+         [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side, TDrawCheck::KnownInRange); }}};
     for (const TInstructionSet set : InstructionSets())
         if (ProcessorRuns(set))
-            plotters.push_back({std::string(InstructionSetName(set)) + " copy",
-                                [set](auto xs, auto ys, auto side, auto& hits) {
-                                    return PlotPointsWith(set, xs, ys, side, hits);
-                                },
-                                [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side); }});
+            plotters.push_back(
+                {std::string(InstructionSetName(set)) + " copy",
+                 [set](auto xs, auto ys, auto side, auto& hits) { return PlotPointsWith(set, xs, ys, side, hits); },
+                 [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side); },
+                 [set](auto xs, auto ys, auto side) {
+                     return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
+                 }});
     return plotters;
 }
 
@@ -91,11 +98,12 @@ public:
                 fast_ = {};
                 const std::int64_t fastInside = plotter.plot(blockXs, blockYs, side_, fast_);
                 const std::int64_t countedInside = plotter.count(blockXs, blockYs, side_);
-                if (fastInside != exactInside || countedInside != exactInside)
-                    return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
-                                                       << done << ": " << fastInside << " plotted and "
-                                                       << countedInside << " counted inside, the oracle counts "
-                                                       << exactInside;
+                const std::int64_t countedUnchecked = plotter.countInRange(blockXs, blockYs, side_);
+                if (fastInside != exactInside || countedInside != exactInside || countedUnchecked != exactInside)
+                    return testing::AssertionFailure()
+                           << plotter.name << ", side " << side_ << ", block at point " << done << ": " << fastInside
+                           << " plotted, " << countedInside << " and " << countedUnchecked
+                           << " counted (checked, unchecked) inside, the oracle counts " << exactInside;
                 if (fast_.Pixels != exact_.Pixels)
                     return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
                                                        << done << ": " << FirstDifference(blockXs, blockYs);
