@@ -26,6 +26,16 @@ std::vector<double> ChunkDraws(const TRandomSource& source, std::uint64_t chunk,
     return draws;
 }
 
+// Pearson's statistic of counts in equal bins against the uniform distribution.
+double ChiSquared(const std::vector<int>& bins, int total)
+{
+    const double expected = double(total) / double(bins.size());
+    double sum = 0;
+    for (int count : bins)
+        sum += (count - expected) * (count - expected) / expected;
+    return sum;
+}
+
 TEST(RandomStream, DrawsAreMultiplesOfTwoToTheMinus53InTheUnitInterval)
 {
     TRandomStream generator(42);
@@ -98,11 +108,7 @@ TEST(RandomGenerator, ChunksStartIndependently)
     std::vector<int> bins(kBins);
     for (int chunk = 0; chunk < kChunks; ++chunk)
         ++bins[static_cast<int>(ChunkDraws(generator, static_cast<std::uint64_t>(chunk), 1)[0] * kBins)];
-    const double expected = double(kChunks) / kBins;
-    double chiSquared = 0;
-    for (int count : bins)
-        chiSquared += (count - expected) * (count - expected) / expected;
-    EXPECT_LT(chiSquared, 48);
+    EXPECT_LT(ChiSquared(bins, kChunks), 48);
 }
 
 TEST(RandomStream, PartialFillsContinueTheSequenceWithoutRepeating)
@@ -128,11 +134,7 @@ TEST(RandomStream, UniformOverTheUnitInterval)
     std::vector<int> bins(kBins);
     for (double r : Draws(generator, kDraws))
         ++bins[static_cast<int>(r * kBins)];
-    const double expected = double(kDraws) / kBins;
-    double chiSquared = 0;
-    for (int count : bins)
-        chiSquared += (count - expected) * (count - expected) / expected;
-    EXPECT_LT(chiSquared, 130);
+    EXPECT_LT(ChiSquared(bins, kDraws), 130);
 }
 
 TEST(RandomStream, DrawPointsFillsBothCoordinates)
