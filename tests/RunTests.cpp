@@ -271,6 +271,31 @@ TEST_F(RunTest, LongRunShowsItsPointsAsItGoesAndCountsOnceTheSquareIsFull)
     EXPECT_EQ(writes[0].toStdString(), "InCircle=" + std::to_string(expectedInside));
 }
 
+// Once the square is full the run only counts, and another source's draws are checked there
+// too: only the program's own streams make every draw in range.
+TEST_F(RunTest, AFaultyDrawAfterTheSquareIsFullStopsTheRun)
+{
+    std::vector<double> draws;
+    for (int row = 0; row < kSquarePixels; ++row)
+        for (int column = 0; column < kSquarePixels; ++column)
+            draws.insert(draws.end(), {DrawOnPixel(column), DrawOnPixel(row)});
+    // Four blocks more, counted only. The fault, a y draw, lies in the first group of points the
+    // counter decides the fast way: the 40 401 points that fill the square end in the 40th block
+    // of 1024, and point 40 960 starts the next.
+    for (int i = 0; i < 4096; ++i)
+        draws.insert(draws.end(), {0.1, 0.1}); // far from the circle: no group is left to the exact way
+    draws[2 * 41'000 + 1] = 1.5;
+    const auto points = static_cast<std::int32_t>(draws.size() / 2);
+    ReplayedDraws replayed(std::move(draws));
+    try {
+        Run("5", QString::number(points), replayed);
+        FAIL() << "the run did not fail";
+    } catch (const EDrawOutOfRange& error) {
+        EXPECT_EQ(error.Message().toStdString(), "The random source gave 1.5, a draw outside [0, 1)");
+    }
+    EXPECT_EQ(writes, Writes{});
+}
+
 TEST_F(RunTest, PointsBeyondASmallCanvasAreDropped)
 {
     canvas = TCanvas(120, 80);
