@@ -20,6 +20,10 @@ public:
     // The draws for the next xs.size() points (ys is as long): for each point its x draw, then its
     // y draw.
     virtual void DrawPoints(std::span<double> xs, std::span<double> ys) = 0;
+    // Whether every draw lies in [0, 1) by the way the stream makes it, so that a run may leave
+    // out checking it where nothing but the count depends on it. Another source's draws are
+    // checked.
+    virtual bool DrawsInRangeByConstruction() const { return false; }
 };
 
 // Where a run takes its random numbers from: uniform reals r with 0 <= r < 1.
@@ -50,6 +54,8 @@ public:
     explicit TRandomStream(std::uint64_t seed = 0, std::uint64_t chunk = 0);
 
     void DrawPoints(std::span<double> xs, std::span<double> ys) override;
+    // Each draw is a multiple of 2^-53 below 1, made from the upper 53 bits of an output.
+    bool DrawsInRangeByConstruction() const override { return true; }
     // Fills the span with draws.
     void Fill(std::span<double> draws);
     // Fill through its copy for the given instruction set, which the processor must run: every
@@ -67,7 +73,6 @@ class TRandomGenerator final : public TRandomSource {
 public:
     explicit TRandomGenerator(std::uint64_t seed = 0) : seed_(seed) {}
 
-    void Seed(std::uint64_t seed) { seed_ = seed; }
     void Randomize() override;
     std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override;
 

@@ -4,6 +4,8 @@
 #   program  build and start the window
 #   package  build the Debian package
 #   test     build and run every test and benchmark
+#   aarch64  cross-build for 64-bit ARM and run the tests under QEMU (the arm64 architecture must
+#            be added to dpkg first)
 # Debian 12; run as root or with sudo at hand.
 set -euo pipefail
 
@@ -29,13 +31,20 @@ test=(
                                                 # clipboard, and sway's window tree read
     desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked
 )
+aarch64=(
+    cmake make locales qt6-base-dev qt6-base-dev-tools  # the build machine's: CMake, Qt's tools
+    g++-aarch64-linux-gnu qemu-user                     # the cross compiler, and QEMU to run the tests
+    qt6-base-dev:arm64 libgl-dev:arm64                  # the arm64 libraries, beside the machine's own
+    libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64
+)
 
 case ${1:-} in
 program) wanted=("${program[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test) wanted=("${test[@]}") ;;
+aarch64) wanted=("${aarch64[@]}") ;;
 *)
-    echo "usage: $0 program|package|test" >&2
+    echo "usage: $0 program|package|test|aarch64" >&2
     exit 2
     ;;
 esac

@@ -15,11 +15,7 @@ sudo=""
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     $sudo dpkg --add-architecture arm64
 fi
-bash scripts/install-packages.sh \
-    cmake make locales qt6-base-dev qt6-base-dev-tools `# the build machine's: CMake, Qt's tools` \
-    g++-aarch64-linux-gnu qemu-user \
-    qt6-base-dev:arm64 libgl-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 \
-    libmpfr-dev:arm64
+bash scripts/packages.sh aarch64
 
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 cmake --build build-aarch64 --parallel "$(nproc)"

@@ -46,9 +46,7 @@ std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, s
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
     const std::unique_ptr<TPointStream> stream = random.Chunk(chunk);
-    // The program's own streams, and only they, need no check of their draws while counting.
-    const TDrawCheck check =
-        dynamic_cast<const TRandomStream*>(stream.get()) != nullptr ? TDrawCheck::KnownInRange : TDrawCheck::Checked;
+    const TDrawCheck check = stream->DrawsInRangeByConstruction() ? TDrawCheck::KnownInRange : TDrawCheck::Checked;
     const std::int64_t count = points.InChunk(chunk);
     std::int64_t inside = 0;
     for (std::int64_t done = 0; done < count; done += kBlockPoints) {

@@ -442,7 +442,7 @@ bool DoubleRounds(double draw, std::int32_t side)
 {
     const double twice = Coordinate(draw, side);
     EXPECT_EQ(twice, (Extended(draw) * Extended(side)).ToDouble()) << "draw " << draw << ", side " << side;
-    return twice != mpfr_oracle::CoordinateRoundedOnce(draw, side);
+    return twice != mpfr_oracle::Coordinate(draw, side, 53);
 }
 
 // Draws found by a search with exact rational arithmetic, m·2^-e: their product with the side,
@@ -468,7 +468,7 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
     // The premise: the double-rounded coordinate is on a pixel half, the single-rounded one is not,
     // and the two give different pixels; as the column's draw and as the row's.
     const double x = Coordinate(draw, row.side);
-    const double once = mpfr_oracle::CoordinateRoundedOnce(draw, row.side);
+    const double once = mpfr_oracle::Coordinate(draw, row.side, 53);
     ASSERT_TRUE(mpfr_oracle::OnAPixelHalf(x, row.side));
     ASSERT_FALSE(mpfr_oracle::OnAPixelHalf(once, row.side));
     ASSERT_NE(mpfr_oracle::Pixel(once, row.side, 0), mpfr_oracle::Pixel(x, row.side, 0));
@@ -507,7 +507,7 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
 
     const double y = Coordinate(drawY, row.side);
     const double x = Coordinate(drawX, row.side);
-    const double once = mpfr_oracle::CoordinateRoundedOnce(drawX, row.side);
+    const double once = mpfr_oracle::Coordinate(drawX, row.side, 53);
     ASSERT_LE(mpfr_oracle::CompareWithTheCircle(x, y, row.side), 0);
     ASSERT_GT(mpfr_oracle::CompareWithTheCircle(once, y, row.side), 0);
     ASSERT_TRUE(PlotPointExact(drawX, drawY, row.side).Inside);

@@ -68,7 +68,7 @@ void Fail()
 {
     if (failuresLeft > 0) {
         --failuresLeft;
-        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+        RaiseInvalidOp();
     }
 }
 

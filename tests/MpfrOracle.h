@@ -11,19 +11,12 @@
 
 namespace mpfr_oracle {
 
-// A point's stored coordinate: draw × side rounded to 64 bits, then to double.
-inline double Coordinate(double draw, std::int32_t side)
+// A point's stored coordinate: draw × side rounded to `precision` bits, then to double. At 53
+// bits the product is rounded once, straight to double: what a machine without the 64-bit step
+// gets.
+inline double Coordinate(double draw, std::int32_t side, mpfr_prec_t precision = 64)
 {
-    MpfrNumber product;
-    mpfr_set_d(product.get(), draw, MPFR_RNDN);
-    mpfr_mul_si(product.get(), product.get(), side, MPFR_RNDN);
-    return mpfr_get_d(product.get(), MPFR_RNDN);
-}
-
-// draw × side rounded once, straight to double: what a machine without the 64-bit step gets.
-inline double CoordinateRoundedOnce(double draw, std::int32_t side)
-{
-    MpfrNumber product(53);
+    MpfrNumber product(precision);
     mpfr_set_d(product.get(), draw, MPFR_RNDN);
     mpfr_mul_si(product.get(), product.get(), side, MPFR_RNDN);
     return mpfr_get_d(product.get(), MPFR_RNDN);
