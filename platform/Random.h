@@ -12,6 +12,8 @@
 // it or when, so that a run gives the same result on any number of threads.
 inline constexpr std::int64_t kChunkPoints = std::int64_t{1} << 18;
 
+class TRandomStream;
+
 // The draws of one chunk of a run's points, in order.
 class TPointStream {
 public:
@@ -20,10 +22,11 @@ public:
     // The draws for the next xs.size() points (ys is as long): for each point its x draw, then its
     // y draw.
     virtual void DrawPoints(std::span<double> xs, std::span<double> ys) = 0;
-    // Whether every draw lies in [0, 1) by the way the stream makes it, so that a run may leave
-    // out checking it where nothing but the count depends on it. Another source's draws are
-    // checked.
-    virtual bool DrawsInRangeByConstruction() const { return false; }
+    // The program's own generator, when it makes this stream's draws; null for any other source.
+    // A run then takes the draws straight from the generator's lanes as it plots them, and, as
+    // every draw lies in [0, 1) by the way the generator makes it, leaves out checking that where
+    // nothing but the count depends on it. Another source's draws are stored and checked.
+    virtual TRandomStream* OwnGenerator() { return nullptr; }
 };
 
 // Where a run takes its random numbers from: uniform reals r with 0 <= r < 1.
@@ -55,16 +58,21 @@ public:
 
     void DrawPoints(std::span<double> xs, std::span<double> ys) override;
     // Each draw is a multiple of 2^-53 below 1, made from the upper 53 bits of an output.
-    bool DrawsInRangeByConstruction() const override { return true; }
+    TRandomStream* OwnGenerator() override { return this; }
     // Fills the span with draws.
     void Fill(std::span<double> draws);
     // Fill through its copy for the given instruction set, which the processor must run: every
     // copy gives the same draws.
     void FillWith(TInstructionSet set, std::span<double> draws);
 
+    // The lanes' state: word k of a lane's state is [k][lane], the layout that lets one
+    // instruction step every lane. A loop that steps the lanes itself (through RandomLanes.h)
+    // leaves the state as many steps on as it took.
+    using LaneState = std::array<std::array<std::uint64_t, kLanes>, 4>;
+    LaneState& Lanes() { return s_; }
+
 private:
-    // s_[k][lane] is word k of a lane's state: the layout that lets one instruction step every lane.
-    alignas(64) std::array<std::array<std::uint64_t, kLanes>, 4> s_{};
+    alignas(64) LaneState s_{};
 };
 
 // The program's random source: a seed for each run, from the clock, and the stream of chunk k the

@@ -38,7 +38,8 @@ struct RunPoints {
 };
 
 // Draws a chunk's points a block at a time and plots them into `hits` while stillPlotting() says
-// so, then only counts them; returns how many lie inside.
+// so, then only counts them; returns how many lie inside. The program's own generator hands its
+// y draws straight to the plotting, which then overlaps the drawing.
 template <class StillPlotting>
 std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, std::uint64_t chunk, SquareHits& hits,
                          const StillPlotting& stillPlotting)
@@ -46,15 +47,23 @@ std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, s
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
     const std::unique_ptr<TPointStream> stream = random.Chunk(chunk);
-    const TDrawCheck check = stream->DrawsInRangeByConstruction() ? TDrawCheck::KnownInRange : TDrawCheck::Checked;
+    TRandomStream* const generator = stream->OwnGenerator();
+    const TDrawCheck check = generator != nullptr ? TDrawCheck::KnownInRange : TDrawCheck::Checked;
     const std::int64_t count = points.InChunk(chunk);
     std::int64_t inside = 0;
     for (std::int64_t done = 0; done < count; done += kBlockPoints) {
         const auto n = static_cast<std::size_t>(std::min(kBlockPoints, count - done));
         const std::span xs(drawsX.data(), n);
         const std::span ys(drawsY.data(), n);
-        stream->DrawPoints(xs, ys);
-        inside += stillPlotting() ? PlotPoints(xs, ys, points.Side, hits) : CountInside(xs, ys, points.Side, check);
+        if (!stillPlotting()) {
+            stream->DrawPoints(xs, ys);
+            inside += CountInside(xs, ys, points.Side, check);
+        } else if (generator != nullptr) {
+            inside += PlotDrawnPoints(*generator, xs, points.Side, hits);
+        } else {
+            stream->DrawPoints(xs, ys);
+            inside += PlotPoints(xs, ys, points.Side, hits);
+        }
     }
     return inside;
 }

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Extended.h"
+#include "RandomLanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +111,13 @@ constexpr double kCircleBand = 0x1.0p-40;
     return v;
 }
 
+// Takes the vector by value: a loop whose vectors had their addresses taken would keep them in
+// memory rather than in registers.
+[[gnu::always_inline]] inline void Store(double* to, Doubles v)
+{
+    std::memcpy(to, &v, sizeof v);
+}
+
 [[gnu::always_inline]] inline Words Bits(Doubles v)
 {
     return __builtin_bit_cast(Words, v);
@@ -167,6 +175,80 @@ constexpr double kShifter = 0x1.8p52;
     return quarter[0] & quarter[1];
 }
 
+// A group's y draws, one vector a step of eight points.
+template <bool kPlot>
+using GroupDraws = std::array<Doubles, kGroupVectors<kPlot>>;
+
+// Where the loop below takes its y draws from. StoredDraws reads them from memory, beside the x
+// draws. GeneratedDraws makes them with a stream's lanes the moment a group needs them: stored
+// and read back, a block's draws would hold the loop's memory writes back, which already come to
+// one a point for the marking, while making them keeps the arithmetic units busy in between.
+// Both hand the exact way the draws it needs in memory: those of the group just taken, or those
+// of the points left after the whole groups.
+class StoredDraws {
+public:
+    explicit StoredDraws(const double* draws) : draws_(draws) {}
+
+    template <bool kPlot>
+    [[gnu::always_inline]] GroupDraws<kPlot> Take()
+    {
+        GroupDraws<kPlot> group;
+        for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v)
+            group[v] = Load(draws_ + v * kLanes);
+        draws_ += kGroup<kPlot>;
+        return group;
+    }
+    template <bool kPlot>
+    [[gnu::always_inline]] const double* Stored(const GroupDraws<kPlot>&) const
+    {
+        return draws_ - kGroup<kPlot>;
+    }
+    [[gnu::always_inline]] const double* Rest(std::size_t) const { return draws_; }
+
+private:
+    const double* draws_;
+};
+
+template <bool kConvertsInt64>
+class GeneratedDraws {
+public:
+    // `stored` holds a group's draws.
+    GeneratedDraws(const TRandomStream::LaneState& state, double* stored) : lanes_(state), stored_(stored) {}
+
+    template <bool kPlot>
+    [[gnu::always_inline]] GroupDraws<kPlot> Take()
+    {
+        static_assert(kPlot, "made draws are plotted, never only counted");
+        GroupDraws<kPlot> group;
+        for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v)
+            group[v] = lanes_.Next<kConvertsInt64>();
+        return group;
+    }
+    template <bool kPlot>
+    [[gnu::always_inline]] const double* Stored(const GroupDraws<kPlot>& group)
+    {
+        for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v)
+            Store(stored_ + v * kLanes, group[v]);
+        return stored_;
+    }
+    // The lanes step once for every eight points, as when the draws are stored: the draws of a
+    // last step's lanes beyond `count` are dropped.
+    [[gnu::always_inline]] const double* Rest(std::size_t count)
+    {
+        for (std::size_t done = 0; done < count; done += kLanes)
+            Store(stored_ + done, lanes_.Next<kConvertsInt64>());
+        return stored_;
+    }
+
+    [[gnu::always_inline]] void Save(TRandomStream::LaneState& state) const { lanes_.Save(state); }
+
+private:
+    random_lanes::XoshiroLanes lanes_;
+    // Outside the object: the lanes stay in registers only while nothing takes the address of the
+    // object that holds them.
+    double* stored_;
+};
+
 // The fast pass over one group: the points inside added to `inside` and, when plotting, the
 // offsets in the table of the pixels hit written to `offsets`. Returns false, adding nothing, if a
 // point is unsure. The tests are signs rather than comparisons: every margin is negative while its
@@ -174,15 +256,15 @@ constexpr double kShifter = 0x1.8p52;
 // (Vector comparisons would be split into lanes: GCC lowers them in these helpers, which are
 // compiled for baseline x86-64, before inlining them into the AVX-512 and AVX2 copies.)
 template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
-[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const double* drawsY, std::int64_t* offsets,
-                                                   Words& inside)
+[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const GroupDraws<kPlot>& drawsY,
+                                                   std::int64_t* offsets, Words& inside)
 {
     Words sure = ~Words{};
     Words groupInside{};
     DrawRange<kUnsignedMax> range;
     for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
         const Doubles dx = Load(drawsX + v * kLanes);
-        const Doubles dy = Load(drawsY + v * kLanes);
+        const Doubles dy = drawsY[v];
         if constexpr (kCheckRange)
             range.Add(dx, dy);
         const Doubles circleGap = dx * dx + (dy * dy - 1.0);
@@ -242,9 +324,9 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
 constexpr std::size_t kMarkLag = 4;
 
 // The hits pointer is used only when plotting, and the draws' range is left unchecked only when
-// counting.
-template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
-[[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, const double* drawsY, std::size_t count,
+// counting. The y draws come from `drawsY`, a StoredDraws or GeneratedDraws.
+template <bool kPlot, bool kUnsignedMax, bool kCheckRange, class YDraws>
+[[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, YDraws& drawsY, std::size_t count,
                                                         std::int32_t side, std::uint8_t* hits)
 {
     alignas(64) std::int64_t offsets[kMarkLag][kGroup<true>];
@@ -260,20 +342,42 @@ template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
     for (std::size_t done = 0, slot = 0; done < whole; done += kGroup<kPlot>, slot = (slot + 1) % kMarkLag) {
         if (kPlot && std::exchange(waiting[slot], false))
             MarkGroup(offsets[slot], hits);
-        if (DecideGroupFast<kPlot, kUnsignedMax, kCheckRange>(drawsX + done, drawsY + done, offsets[slot], insideLanes)) {
+        const GroupDraws<kPlot> ys = drawsY.template Take<kPlot>();
+        if (DecideGroupFast<kPlot, kUnsignedMax, kCheckRange>(drawsX + done, ys, offsets[slot], insideLanes)) {
             waiting[slot] = kPlot;
         } else {
             // The groups before it first, so that the table never lacks an earlier point's pixel.
             if constexpr (kPlot)
                 markWaiting();
-            inside += DecideExactly<kPlot>(drawsX + done, drawsY + done, kGroup<kPlot>, side, hits);
+            inside += DecideExactly<kPlot>(drawsX + done, drawsY.template Stored<kPlot>(ys), kGroup<kPlot>, side, hits);
         }
     }
     if constexpr (kPlot)
         markWaiting();
     for (int lane = 0; lane < kLanes; ++lane)
         inside += insideLanes[lane];
-    return inside + DecideExactly<kPlot>(drawsX + whole, drawsY + whole, count - whole, side, hits);
+    return inside + DecideExactly<kPlot>(drawsX + whole, drawsY.Rest(count - whole), count - whole, side, hits);
+}
+
+template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
+[[gnu::always_inline]] inline std::int64_t DecideStoredPoints(const double* drawsX, const double* drawsY,
+                                                              std::size_t count, std::int32_t side, std::uint8_t* hits)
+{
+    StoredDraws ys(drawsY);
+    return DecidePoints<kPlot, kUnsignedMax, kCheckRange>(drawsX, ys, count, side, hits);
+}
+
+// Plots `count` points whose x draws are stored at drawsX and whose y draws the stream's lanes
+// make as they go.
+template <TInstructionSet kSet, bool kUnsignedMax>
+[[gnu::always_inline]] inline std::int64_t PlotGeneratedPoints(TRandomStream::LaneState& state, const double* drawsX,
+                                                               std::size_t count, std::int32_t side, std::uint8_t* hits)
+{
+    alignas(64) double stored[kGroup<true>];
+    GeneratedDraws<random_lanes::ConvertsInt64(kSet)> ys(state, stored);
+    const std::int64_t inside = DecidePoints<true, kUnsignedMax, true>(drawsX, ys, count, side, hits);
+    ys.Save(state);
+    return inside;
 }
 
 // One copy per instruction set.
@@ -283,7 +387,7 @@ template <bool kPlot, bool kCheckRange>
                                                                   std::size_t count, std::int32_t side,
                                                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, true, kCheckRange>(drawsX, drawsY, count, side, hits);
+    return DecideStoredPoints<kPlot, true, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 
 template <bool kPlot, bool kCheckRange>
@@ -291,7 +395,21 @@ template <bool kPlot, bool kCheckRange>
                                                                 std::size_t count, std::int32_t side,
                                                                 std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
+    return DecideStoredPoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
+}
+
+[[gnu::target("arch=x86-64-v4")]] std::int64_t PlotGeneratedAvx512(TRandomStream::LaneState& state,
+                                                                   const double* drawsX, std::size_t count,
+                                                                   std::int32_t side, std::uint8_t* hits)
+{
+    return PlotGeneratedPoints<TInstructionSet::Avx512, true>(state, drawsX, count, side, hits);
+}
+
+[[gnu::target("arch=x86-64-v3")]] std::int64_t PlotGeneratedAvx2(TRandomStream::LaneState& state, const double* drawsX,
+                                                                 std::size_t count, std::int32_t side,
+                                                                 std::uint8_t* hits)
+{
+    return PlotGeneratedPoints<TInstructionSet::Avx2, false>(state, drawsX, count, side, hits);
 }
 #endif
 
@@ -299,7 +417,25 @@ template <bool kPlot, bool kCheckRange>
 std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                   std::uint8_t* hits)
 {
-    return DecidePoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
+    return DecideStoredPoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
+}
+
+std::int64_t PlotGeneratedBaseline(TRandomStream::LaneState& state, const double* drawsX, std::size_t count,
+                                   std::int32_t side, std::uint8_t* hits)
+{
+    return PlotGeneratedPoints<TInstructionSet::Baseline, false>(state, drawsX, count, side, hits);
+}
+
+using PlotGeneratedCopy = std::int64_t(TRandomStream::LaneState&, const double*, std::size_t, std::int32_t,
+                                       std::uint8_t*);
+
+PlotGeneratedCopy* PlotGeneratedFor(TInstructionSet set)
+{
+#if defined(__x86_64__)
+    return CopyFor<PlotGeneratedCopy>(set, PlotGeneratedAvx512, PlotGeneratedAvx2, PlotGeneratedBaseline);
+#else
+    return CopyFor<PlotGeneratedCopy>(set, PlotGeneratedBaseline);
+#endif
 }
 
 using DecidePointsCopy = std::int64_t(const double*, const double*, std::size_t, std::int32_t, std::uint8_t*);
@@ -395,6 +531,20 @@ std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX
                              std::int32_t side, TDrawCheck check)
 {
     return CountInsideFor(set, check)(drawsX.data(), drawsY.data(), drawsX.size(), side, nullptr);
+}
+
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<double> drawsX,
+                                 std::int32_t side, SquareHits& hits)
+{
+    stream.FillWith(set, drawsX);
+    return PlotGeneratedFor(set)(stream.Lanes(), drawsX.data(), drawsX.size(), side, hits.Pixels.data());
+}
+
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits)
+{
+    static PlotGeneratedCopy* const plot = PlotGeneratedFor(BestInstructionSet());
+    stream.Fill(drawsX);
+    return plot(stream.Lanes(), drawsX.data(), drawsX.size(), side, hits.Pixels.data());
 }
 
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,

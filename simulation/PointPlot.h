@@ -2,6 +2,7 @@
 
 #include "Graphics.h"
 #include "InstructionSet.h"
+#include "Random.h"
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,11 @@ private:
 // the table is ever written.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         SquareHits& hits);
+// Draws drawsX.size() points from the program's generator, the same draws its DrawPoints(drawsX, ys)
+// gives, and plots them as PlotPoints does: the x draws are left in drawsX, the y draws go
+// straight from the generator's lanes to the plotting, which makes the two overlap.
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits);
+
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
 // construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
 // check, two vector instructions for eight points, would cost a long run a twentieth of its time.
@@ -69,10 +75,12 @@ enum class TDrawCheck { Checked, KnownInRange };
 std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                          TDrawCheck check = TDrawCheck::Checked);
 
-// PlotPoints and CountInside through their copies for the given instruction set, which the
-// processor must run: for comparing the copies.
+// PlotPoints, PlotDrawnPoints and CountInside through their copies for the given instruction set,
+// which the processor must run: for comparing the copies.
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<double> drawsX,
+                                 std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
 

@@ -179,6 +179,81 @@ TEST(GeneratorCopies, GiveTheSameDraws)
     EXPECT_EQ(lowBits, 1u) << "the 53rd bit is never set";
 }
 
+// PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory.
+// It must plot the very points the stream's DrawPoints gives, as the oracle plots them, and leave
+// the stream where DrawPoints leaves it. Counts that are not whole groups of 32 points, or not whole
+// steps of eight, make the lanes step for the last points apart from the groups.
+struct DrawnRow {
+    const char* name;
+    std::uint64_t seed;
+    std::size_t points;
+};
+void PrintTo(const DrawnRow& row, std::ostream* os) { *os << row.name; }
+
+// The seed whose first block has a y draw of 0x1.170a3d70a3ecap-2, which 200 takes within 2^-38 of
+// the half 54.5 (point 939): found by searching the seeds for a draw in the band of 2^-30 about a
+// half that the fast way leaves to the exact one, together with the rest of its group. A y draw, so
+// that the exact way needs the group's y draws, which the lanes made, in memory.
+constexpr std::uint64_t kSeedNearAHalf = 204565;
+
+class DrawnPoints : public testing::TestWithParam<DrawnRow> {};
+
+TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
+{
+    const DrawnRow& row = GetParam();
+    constexpr std::int32_t kSide = 2147483647;
+    std::vector<double> xs(row.points);
+    std::vector<double> ys(row.points);
+    TRandomStream stored(row.seed);
+    stored.DrawPoints(xs, ys);
+    SquareHits expected;
+    const std::int64_t expectedInside = PlotExactly(xs, ys, kSide, expected);
+    std::vector<double> expectedNext(9);
+    stored.Fill(expectedNext);
+
+    using Plot = std::function<std::int64_t(TRandomStream&, std::span<double>, SquareHits&)>;
+    std::vector<std::pair<std::string, Plot>> plotters{
+        {"PlotDrawnPoints", [](auto& stream, auto drawsX, auto& hits) {
+             return PlotDrawnPoints(stream, drawsX, kSide, hits);
+         }}};
+    for (const TInstructionSet set : InstructionSets())
+        if (ProcessorRuns(set))
+            plotters.emplace_back(std::string(InstructionSetName(set)) + " copy",
+                                  [set](auto& stream, auto drawsX, auto& hits) {
+                                      return PlotDrawnPointsWith(set, stream, drawsX, kSide, hits);
+                                  });
+    for (const auto& [name, plot] : plotters) {
+        TRandomStream drawn(row.seed);
+        std::vector<double> drawnXs(row.points);
+        SquareHits hits;
+        EXPECT_EQ(plot(drawn, drawnXs, hits), expectedInside) << name;
+        EXPECT_EQ(drawnXs, xs) << name;
+        EXPECT_TRUE(hits.Pixels == expected.Pixels) << name;
+        std::vector<double> next(9);
+        drawn.Fill(next);
+        EXPECT_EQ(next, expectedNext) << name << ": the stream goes on elsewhere";
+    }
+}
+
+TEST(SeedNearAHalf, HasADrawInTheBandLeftToTheExactWay)
+{
+    // The premise of the row below: 200 × draw is exact in long double (61 significant bits).
+    std::vector<double> xs(1024);
+    std::vector<double> ys(1024);
+    TRandomStream(kSeedNearAHalf).DrawPoints(xs, ys);
+    const long double scaled = 200.0L * ys[939];
+    EXPECT_LT(std::fabs(scaled - 54.5L), 0x1.0p-30L) << std::hexfloat << ys[939];
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
+    DrawnRow{"RunBlock", 1, 1024},
+    DrawnRow{"WholeGroupsAndAPart", 2, 1000},
+    DrawnRow{"PartialStep", 3, 1001},
+    DrawnRow{"FewerThanAGroup", 4, 7},
+    DrawnRow{"NoPoints", 5, 0},
+    DrawnRow{"DrawNearAHalf", kSeedNearAHalf, 1024}),
+    [](const testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.name); });
+
 struct SideRow {
     const char* name;
     std::int32_t side;

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <tuple>
@@ -142,30 +143,56 @@ TEST(Golden, PixelsAndCountOfEveryCopy)
 // beyond the cores of most machines, whose chunks then end in every order.
 constexpr int kThreadCounts[] = {1, 2, 7};
 
+// The program's random source with the fixed seed: its chunks are the generator's own streams,
+// which a run plots from the generator's lanes as it draws, where RecordedDraws hands it stored
+// draws.
+class SeededGenerator final : public TRandomSource {
+public:
+    void Randomize() override {}
+    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override { return generator_.Chunk(index); }
+
+private:
+    TRandomGenerator generator_{kSeed};
+};
+
+// What a run shows: its two texts and the fingerprint of the square's pixels.
+struct Shown {
+    std::string inCircle;
+    std::string estimate;
+    std::uint64_t pictureFingerprint = 0;
+};
+
+// The run as the window makes it, but spread over the given number of threads whatever its length.
+Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
+{
+    TCanvas canvas(320, 220);
+    Shown shown;
+    TWorkerPool pool(threads);
+    RunMonteCarlo(QString::number(kSide), QString::number(points), canvas, random,
+                  {[&](const QString& text) { shown.inCircle = text.toStdString(); },
+                   [&](const QString& text) { shown.estimate = text.toStdString(); }},
+                  {pool, 0});
+    SquareHits square;
+    for (int row = 0; row < kSquarePixels; ++row)
+        for (int column = 0; column < kSquarePixels; ++column)
+            square.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] =
+                canvas.GetPixel(kSquareLeft + column, kSquareTop + row) == clRed ? 1 : 0;
+    shown.pictureFingerprint = FingerprintOf(square);
+    return shown;
+}
+
 class GoldenWholeRun : public testing::TestWithParam<std::tuple<GoldenRun, int>> {};
 
-// The run on the generator with the fixed seed, as the window makes it but spread over the given
-// number of threads whatever its length; the draws it takes are kept for MPFR to plot again.
+// The run on the generator with the fixed seed, on the given number of threads; the draws it takes
+// are kept for MPFR to plot again.
 TEST_P(GoldenWholeRun, GivesTheRecordedResults)
 {
     const auto& [run, threads] = GetParam();
     RecordedDraws random(kSeed);
-    TCanvas canvas(320, 220);
-    std::string inCircle;
-    std::string estimate;
-    TWorkerPool pool(threads);
-    RunMonteCarlo(QString::number(kSide), QString::number(run.points), canvas, random,
-                  {[&](const QString& text) { inCircle = text.toStdString(); },
-                   [&](const QString& text) { estimate = text.toStdString(); }},
-                  {pool, 0});
-    EXPECT_EQ(inCircle, run.inCircle);
-    EXPECT_EQ(estimate, run.estimate);
-    SquareHits shown;
-    for (int row = 0; row < kSquarePixels; ++row)
-        for (int column = 0; column < kSquarePixels; ++column)
-            shown.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] =
-                canvas.GetPixel(kSquareLeft + column, kSquareTop + row) == clRed ? 1 : 0;
-    EXPECT_EQ(FingerprintOf(shown), run.pictureFingerprint);
+    const Shown shown = RunOn(random, run.points, threads);
+    EXPECT_EQ(shown.inCircle, run.inCircle);
+    EXPECT_EQ(shown.estimate, run.estimate);
+    EXPECT_EQ(shown.pictureFingerprint, run.pictureFingerprint);
 
     const std::vector<double> xs = random.Xs();
     const std::vector<double> ys = random.Ys();
@@ -176,6 +203,17 @@ TEST_P(GoldenWholeRun, GivesTheRecordedResults)
     EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), run.points)),
               run.estimate) << "by MPFR";
     EXPECT_EQ(FingerprintOf(byMpfr), run.pictureFingerprint) << "by MPFR";
+}
+
+// The same run on the generator's own streams, as the program makes it.
+TEST_P(GoldenWholeRun, GivesTheRecordedResultsFromTheGeneratorsOwnStreams)
+{
+    const auto& [run, threads] = GetParam();
+    SeededGenerator random;
+    const Shown shown = RunOn(random, run.points, threads);
+    EXPECT_EQ(shown.inCircle, run.inCircle);
+    EXPECT_EQ(shown.estimate, run.estimate);
+    EXPECT_EQ(shown.pictureFingerprint, run.pictureFingerprint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenWholeRun,
