@@ -16,9 +16,9 @@ struct RunResultPlaces {
 };
 
 // Runs of this many points or more, two chunks, are spread over the worker threads. Waking the
-// workers and being woken by them costs about 60 µs on a 2-core machine, a third of a chunk's
-// run: the two ways break even at about a chunk and a half, and from two chunks on spreading
-// saves a tenth and more.
+// workers and being woken by them costs about 80 µs on a 2-core machine, two fifths of a chunk's
+// run: the two ways break even at about a chunk and a half, and from two chunks on spreading saves
+// a tenth and more.
 inline constexpr std::int64_t kSpreadFromPoints = 2 * kChunkPoints;
 
 // The threads a run may use: a run of at least SpreadFrom points is spread over the pool's
