@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstring>
 
-// The lane vectors never cross a call boundary here either: the loops below are where
-// RandomLanes.h's helpers are inlined, so GCC's note on passing them by value does not apply.
+// The lane vectors never cross a call boundary: the loops below are where RandomLanes.h's helpers
+// are inlined, so GCC's note on passing them by value does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {

@@ -12,7 +12,9 @@
 #include <cstring>
 
 // The lane vectors never cross a call boundary, so the ABI note GCC gives for passing them by
-// value does not apply: everything here is always inlined into the loops that use it.
+// value does not apply: everything here is always inlined into the loops that use it, and casts
+// between lane types use the builtin, not std::bit_cast, an ordinary function that an unoptimised
+// build would call with AVX-512 registers its shared out-of-line copy does not expect.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 

@@ -190,7 +190,7 @@ struct DrawnRow {
 };
 void PrintTo(const DrawnRow& row, std::ostream* os) { *os << row.name; }
 
-// The seed whose first block has a y draw of 0x1.170a3d70a3ecap-2, which 200 takes within 2^-38 of
+// The seed whose first block has a y draw of 0x1.170a3d70a3ecap-2, which 200 takes within 2^-37 of
 // the half 54.5 (point 939): found by searching the seeds for a draw in the band of 2^-30 about a
 // half that the fast way leaves to the exact one, together with the rest of its group. A y draw, so
 // that the exact way needs the group's y draws, which the lanes made, in memory.
