@@ -180,11 +180,11 @@ template <bool kPlot>
 using GroupDraws = std::array<Doubles, kGroupVectors<kPlot>>;
 
 // Where the loop below takes its y draws from. StoredDraws reads them from memory, beside the x
-// draws. GeneratedDraws makes them with a stream's lanes the moment a group needs them: stored
-// and read back, a block's draws would hold the loop's memory writes back, which already come to
-// one a point for the marking, while making them keeps the arithmetic units busy in between.
-// Both hand the exact way the draws it needs in memory: those of the group just taken, or those
-// of the points left after the whole groups.
+// draws. GeneratedDraws makes them with a stream's lanes the moment a group needs them: the
+// marking writes to memory once a point, about as fast as the processor writes, and making the
+// draws here puts the generator's arithmetic between those writes, where a block of draws made
+// first would leave the two one after the other. Both hand the exact way the draws it needs in
+// memory: those of the group just taken, or those of the points left after the whole groups.
 class StoredDraws {
 public:
     explicit StoredDraws(const double* draws) : draws_(draws) {}
