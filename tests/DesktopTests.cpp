@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -25,6 +26,38 @@ bool Xdotool(const QStringList& arguments)
 bool WindowManaged()
 {
     return qEnvironmentVariableIsSet("DESKTOP_WINDOW_MANAGER");
+}
+
+// Whether the window manager has framed the window, and Qt knows where that put it: the window
+// manager gives the frame's size on the window, in _NET_FRAME_EXTENTS, and the window's place on
+// the screen, as the X server has it, is the one Qt has. Asked of the X server rather than judged
+// by Qt's frame geometry, which keeps the frame's size Qt found on the window's last move or
+// resize: when the window manager sizes the frame after that, it stays without the frame.
+bool Framed(const QWidget& window)
+{
+    const QString id = QString::number(window.winId());
+    QProcess xprop;
+    xprop.start(u"xprop"_qs, {u"-id"_qs, id, u"_NET_FRAME_EXTENTS"_qs});
+    QProcess xwininfo;
+    xwininfo.start(u"xwininfo"_qs, {u"-id"_qs, id});
+    if (!xprop.waitForFinished() || !xwininfo.waitForFinished())
+        return false;
+    const QByteArray extents = xprop.readAllStandardOutput(); // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1"
+    const qsizetype equals = extents.indexOf('=');
+    if (equals < 0)
+        return false; // not set
+    const QList<QByteArray> sides = extents.mid(equals + 1).split(',');
+    if (std::none_of(sides.begin(), sides.end(), [](const QByteArray& side) { return side.trimmed().toInt() > 0; }))
+        return false;
+    QPoint placed(-1, -1); // "Absolute upper-left X:  12" and "... Y:  34"
+    for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n')) {
+        const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+        if (line.contains("Absolute upper-left X"))
+            placed.setX(value.toInt());
+        else if (line.contains("Absolute upper-left Y"))
+            placed.setY(value.toInt());
+    }
+    return placed == window.geometry().topLeft();
 }
 
 } // namespace
@@ -61,7 +94,7 @@ void DesktopTests::firstShowActivatesTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(form_->isActiveWindow(), 5000);
     QCOMPARE(QApplication::focusWidget(), form_->Button1);
     // A window manager frames the windows it manages; bare X does not.
-    QTRY_COMPARE(form_->frameGeometry() != form_->geometry(), WindowManaged());
+    QTRY_COMPARE(Framed(*form_), WindowManaged());
 
     QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
     QTRY_VERIFY(!form_->Edit3->text().isEmpty());
@@ -96,7 +129,11 @@ void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
             return;
         if (!waited.isValid())
             waited.start();
-        framed = !WindowManaged() || shown->frameGeometry() != shown->geometry();
+        // Qt's frame geometry shows the frame as soon as the window manager has framed the box,
+        // but at times keeps the geometry without it (see Framed): then the X server is asked,
+        // once the box has had two seconds to settle where the window manager put it.
+        framed = !WindowManaged() || shown->frameGeometry() != shown->geometry() ||
+                 (waited.elapsed() >= 2000 && Framed(*shown));
         if (!framed && waited.elapsed() < 10000)
             return;
         watcher.stop();
