@@ -27,12 +27,11 @@ using Draws = double __attribute__((vector_size(8 * TRandomStream::kLanes)));
 // Whether a loop compiled for `set` converts 64-bit integers to doubles in its vector unit:
 // AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, so there the draws are built from
 // their bits instead. Both ways give the same draws.
-constexpr bool ConvertsInt64(TInstructionSet set)
+constexpr bool ConvertsInt64([[maybe_unused]] TInstructionSet set)
 {
 #if defined(__x86_64__)
     return set == TInstructionSet::Avx512;
 #else
-    static_cast<void>(set);
     return true;
 #endif
 }

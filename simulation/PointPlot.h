@@ -2,11 +2,12 @@
 
 #include "Graphics.h"
 #include "InstructionSet.h"
-#include "Random.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
+
+class TRandomStream;
 
 // The picture of a run: the points land in a 200 x 200 square whose top-left corner is at
 // (50, 0) of the drawing area, and the reference circle is inscribed in that square.
