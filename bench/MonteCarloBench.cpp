@@ -10,26 +10,24 @@
 //   BM_RunOneThread   the same run held to the calling thread;
 //   BM_RunSpread      the same run spread over the program's threads whatever its length: beside
 //                     BM_RunOneThread, where spreading starts to pay;
-//   BM_Window         the run from the main window's button, the window shown (on Qt's offscreen
-//                     platform unless QT_QPA_PLATFORM says otherwise) and its picture brought up to
-//                     date.
+//   BM_Window         the run from the main window's button, the window shown and its picture
+//                     brought up to date (scripts/bench.sh shows it on Qt's offscreen platform).
 
 #include "Forms.h"
 #include "Graphics.h"
 #include "MonteCarlo.h"
 #include "Random.h"
+#include "SysUtils.h"
 #include "Unit24.h"
 #include "WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QString>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,18 +91,18 @@ void RunWith(benchmark::State& state, const RunThreads& threads)
     const auto points = state.range(0);
     TCanvas canvas(kWidth, kHeight);
     TRandomGenerator random;
-    const QString sideText = QString::number(kSide);
-    const QString pointsText = QString::number(points);
-    QString inCircle;
-    QString estimate;
-    const RunResultPlaces places{[&](const QString& text) { inCircle = text; },
-                                 [&](const QString& text) { estimate = text; }};
+    const std::u16string sideText = IntToStr(kSide);
+    const std::u16string pointsText = IntToStr(points);
+    std::u16string inCircle;
+    std::u16string estimate;
+    const RunResultPlaces places{[&](const std::u16string& text) { inCircle = text; },
+                                 [&](const std::u16string& text) { estimate = text; }};
     for (auto _ : state) {
         RunMonteCarlo(sideText, pointsText, canvas, random, places, threads);
         benchmark::DoNotOptimize(inCircle.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
-    state.SetLabel(("inside " + inCircle + ", estimate " + estimate).toStdString());
+    state.SetLabel("inside " + Utf16ToUtf8(inCircle) + ", estimate " + Utf16ToUtf8(estimate));
 }
 
 void BM_Run(benchmark::State& state)
@@ -127,14 +125,14 @@ void BM_Window(benchmark::State& state)
 {
     const auto points = state.range(0);
     TForm24 form;
-    form.show();
-    QCoreApplication::processEvents();
-    form.Edit1->SetText(QString::number(kSide));
-    form.Edit2->SetText(QString::number(points));
+    form.Show();
+    Application->ProcessMessages();
+    form.Edit1->SetText(IntToStr(kSide));
+    form.Edit2->SetText(IntToStr(points));
     for (auto _ : state) {
         form.Button1Click(nullptr);
         // What the run left for the event loop: bringing the last of the picture to the window.
-        QCoreApplication::processEvents();
+        Application->ProcessMessages();
     }
     state.SetItemsProcessed(state.iterations() * points);
 }
@@ -166,8 +164,6 @@ BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     application.Initialize();
     benchmark::Initialize(&argc, argv);

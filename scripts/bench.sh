@@ -9,5 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-folder.sh
 bash scripts/setup.sh
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} # the window without a display
 exec "$build_folder"/bench/montecarlo_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Extended.h"
+#include "FloatingPoint.h"
 #include "PointPlot.h"
 #include "SysUtils.h"
 
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,11 +41,13 @@ struct RunPoints {
 
 // Draws a chunk's points a block at a time and plots them into `hits` while stillPlotting() says
 // so, then only counts them; returns how many lie inside. The program's own generator hands its
-// y draws straight to the plotting, which then overlaps the drawing.
+// y draws straight to the plotting, which then overlaps the drawing. A faulty draw leaves the
+// pixels of the points before it marked.
 template <class StillPlotting>
 std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, std::uint64_t chunk, SquareHits& hits,
                          const StillPlotting& stillPlotting)
 {
+    const TDefaultFloatingPoint floatingPoint;
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
     const std::unique_ptr<TPointStream> stream = random.Chunk(chunk);
@@ -72,14 +76,21 @@ std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, s
 // it changes (every 262 144 points, a few thousand times a second, more often than any screen
 // shows, while painting the 201 × 201 pixels costs a microsecond or two) and the canvas hears of it
 // then; once every pixel of the square is red, a point changes nothing on the canvas and the rest
-// of the run only counts. A long run gets there after about 600 000 points.
+// of the run only counts. A long run gets there after about 600 000 points. A failure shows the
+// points plotted before it.
 std::int64_t PlotOnThisThread(const TRandomSource& random, const RunPoints& points, TCanvas& canvas)
 {
     SquareHits hits;
     std::int64_t inside = 0;
     for (std::uint64_t chunk = 0; chunk < points.Chunks(); ++chunk) {
         const bool wasFull = hits.AllHit();
-        inside += DecideChunk(random, points, chunk, hits, [&] { return !hits.AllHit(); });
+        try {
+            inside += DecideChunk(random, points, chunk, hits, [&] { return !hits.AllHit(); });
+        } catch (...) {
+            PaintHits(hits, canvas);
+            canvas.Changed();
+            throw;
+        }
         if (!wasFull)
             PaintHits(hits, canvas);
         // Also once the square is full: the owner may hold back a change that came within a
@@ -89,13 +100,58 @@ std::int64_t PlotOnThisThread(const TRandomSource& random, const RunPoints& poin
     return inside;
 }
 
-// The run spread over the pool's threads. Each worker takes the next chunk in index order, plots
-// into a table of its own and adds it to the shared one at the chunk's end, until the shared
-// square is full; from then on every worker only counts. The count is the sum of the chunks'
-// counts and the picture the union of their pixels, whichever thread took which chunk.
+// The square's pixels with the first chunk that hit each: the picture of a run that ends before a
+// chunk is the pixels hit by the chunks before it. A run has at most 8192 chunks.
+class FirstHits {
+public:
+    static constexpr std::uint16_t kNever = std::numeric_limits<std::uint16_t>::max();
+
+    FirstHits() { chunks_.fill(kNever); }
+
+    void Add(const SquareHits& hits, std::uint64_t chunk)
+    {
+        const auto index = static_cast<std::uint16_t>(chunk);
+        for (std::size_t i = 0; i < chunks_.size(); ++i)
+            chunks_[i] = std::min(chunks_[i], hits.Pixels[i] != 0 ? index : kNever);
+    }
+
+    // The pixels hit by the chunks before `end`.
+    void Before(std::uint64_t end, SquareHits& hits) const
+    {
+        const auto limit = static_cast<std::uint16_t>(std::min<std::uint64_t>(end, kNever));
+        for (std::size_t i = 0; i < chunks_.size(); ++i)
+            hits.Pixels[i] = chunks_[i] < limit ? 1 : 0;
+    }
+
+    // Whether the chunks before `end` have hit every pixel. A pixel's first chunk only ever comes
+    // earlier and `end` only ever grows, so each call goes on from the first pixel the last one
+    // found unhit.
+    bool FullBefore(std::uint64_t end)
+    {
+        while (firstUnhit_ < chunks_.size() && chunks_[firstUnhit_] < end)
+            ++firstUnhit_;
+        return firstUnhit_ == chunks_.size();
+    }
+
+private:
+    std::array<std::uint16_t, kSquarePixels * kSquarePixels> chunks_;
+    std::size_t firstUnhit_ = 0;
+};
+
+// The run spread over the pool's threads. Each worker takes the next chunk in index order and
+// plots it into a table of its own, which goes into the shared one, with the chunk's index, at
+// the chunk's end. The count is the sum of the chunks' counts and the picture is the pixels of the
+// chunks done, whichever thread took which chunk; on the screen, only those of the chunks done
+// without a gap from the first, which any end of the run keeps. A failure in chunk k leaves the
+// picture a run on one thread leaves: the chunks before k and the points of k before the faulty
+// draw. Once the chunks without a gap from the first have hit every pixel, no ending can change
+// the picture, and every worker only counts.
 class SpreadRun {
 public:
-    SpreadRun(const TRandomSource& random, const RunPoints& points) : random_(random), points_(points) {}
+    SpreadRun(const TRandomSource& random, const RunPoints& points)
+        : random_(random), points_(points), done_(points.Chunks(), false)
+    {
+    }
 
     // One worker's part.
     void Work()
@@ -105,26 +161,32 @@ public:
             const std::uint64_t chunk = nextChunk_.fetch_add(1, std::memory_order_relaxed);
             if (chunk >= endChunk_.load(std::memory_order_relaxed))
                 return;
+            own.Pixels.fill(0);
             try {
                 inside_.fetch_add(DecideChunk(random_, points_, chunk, own,
                                               [this] { return !squareFull_.load(std::memory_order_relaxed); }),
                                   std::memory_order_relaxed);
             } catch (...) {
-                Fail(chunk, std::current_exception());
+                Fail(chunk, own, std::current_exception());
                 return;
             }
-            if (!squareFull_.load(std::memory_order_relaxed))
-                Merge(own);
+            Complete(chunk, own);
         }
     }
 
-    // Called on the interface thread about every frame while the workers run: paints what they
-    // have plotted since the last time and tells the canvas, also once nothing changes any more,
-    // as a run on one thread does. If that throws, the workers stop at their chunks' ends.
+    // Called on the interface thread about every frame while the workers run: paints what the
+    // chunks without a gap have plotted since the last time and tells the canvas, also once
+    // nothing changes any more, as a run on one thread does. If that throws, the workers stop at
+    // their chunks' ends.
     void Show(TCanvas& canvas)
     {
         try {
-            PaintChanges(canvas);
+            std::unique_lock lock(mutex_);
+            if (std::exchange(changed_, false)) {
+                first_.Before(shownEnd_, painted_);
+                lock.unlock();
+                PaintHits(painted_, canvas);
+            }
             canvas.Changed();
         } catch (...) {
             Stop(0);
@@ -132,38 +194,40 @@ public:
         }
     }
 
-    // Once the workers are done: the first failure by chunk, which is the one a run on one thread
-    // meets; else the last of the picture and the count.
+    // Once the workers are done: the picture up to the first failure by chunk, which is the one a
+    // run on one thread meets, and that failure; else the whole picture and the count.
     std::int64_t Finish(TCanvas& canvas)
     {
+        first_.Before(failure_ ? failedChunk_ + 1 : points_.Chunks(), painted_);
+        PaintHits(painted_, canvas);
+        canvas.Changed();
         if (failure_)
             std::rethrow_exception(failure_);
-        PaintChanges(canvas);
-        canvas.Changed();
         return inside_.load();
     }
 
 private:
-    void Merge(const SquareHits& own)
+    void Complete(std::uint64_t chunk, const SquareHits& own)
     {
         std::lock_guard lock(mutex_);
-        hits_.Add(own);
-        changed_ = true;
-        if (hits_.AllHit())
-            squareFull_.store(true, std::memory_order_relaxed);
-    }
-
-    void PaintChanges(TCanvas& canvas)
-    {
-        std::lock_guard lock(mutex_);
-        if (std::exchange(changed_, false))
-            PaintHits(hits_, canvas);
+        if (!squareFull_.load(std::memory_order_relaxed))
+            first_.Add(own, chunk);
+        done_[chunk] = true;
+        const std::uint64_t oldEnd = shownEnd_;
+        while (shownEnd_ < done_.size() && done_[shownEnd_])
+            ++shownEnd_;
+        if (shownEnd_ != oldEnd) {
+            changed_ = true;
+            if (first_.FullBefore(shownEnd_))
+                squareFull_.store(true, std::memory_order_relaxed);
+        }
     }
 
     // Chunks before the failed one still finish, and may fail first.
-    void Fail(std::uint64_t chunk, std::exception_ptr error)
+    void Fail(std::uint64_t chunk, const SquareHits& own, std::exception_ptr error)
     {
         std::lock_guard lock(mutex_);
+        first_.Add(own, chunk);
         if (chunk < failedChunk_) {
             failedChunk_ = chunk;
             failure_ = std::move(error);
@@ -185,10 +249,13 @@ private:
     std::atomic<std::uint64_t> endChunk_{points_.Chunks()};
     std::atomic<std::int64_t> inside_{0};
     std::atomic<bool> squareFull_{false};
+    SquareHits painted_; // the interface thread's
 
     std::mutex mutex_; // guards what follows
-    SquareHits hits_;
-    bool changed_ = false; // hits_ has pixels the canvas has not
+    FirstHits first_;
+    std::vector<bool> done_;
+    std::uint64_t shownEnd_ = 0; // the chunks before it are all done
+    bool changed_ = false;       // shownEnd_ has moved since the last paint
     std::uint64_t failedChunk_ = std::numeric_limits<std::uint64_t>::max();
     std::exception_ptr failure_;
 };
@@ -211,8 +278,8 @@ std::int64_t PlotRandomPoints(std::int32_t side, std::int32_t pointCount, TCanva
 
 } // namespace
 
-void RunMonteCarlo(const QString& sideText, const QString& pointsText, TCanvas& canvas, TRandomSource& random,
-                   const RunResultPlaces& results, const RunThreads& threads)
+void RunMonteCarlo(std::u16string_view sideText, std::u16string_view pointsText, TCanvas& canvas,
+                   TRandomSource& random, const RunResultPlaces& results, const RunThreads& threads)
 {
     random.Randomize();
     canvas.Brush.Color = clBtnFace;

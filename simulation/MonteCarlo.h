@@ -4,15 +4,15 @@
 #include "Random.h"
 #include "WorkerPool.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 // Where a run writes its two results, each the moment it is known: the in-circle count first.
 struct RunResultPlaces {
-    std::function<void(const QString&)> InCircle;
-    std::function<void(const QString&)> Estimate;
+    std::function<void(const std::u16string&)> InCircle;
+    std::function<void(const std::u16string&)> Estimate;
 };
 
 // Runs of this many points or more, two chunks, are spread over the worker threads. Waking the
@@ -35,9 +35,11 @@ struct RunThreads {
 // over; spread over threads, the calling thread paints the picture so far about every frame.
 // Raises EConvertError for a text that is no integer, EInvalidOp for 0 ÷ 0 (a side of 0 with
 // points to plot, or no points at all), and what the random source raises, EDrawOutOfRange for a
-// draw outside [0, 1), before the count is written; what was drawn and written until then stays.
-void RunMonteCarlo(const QString& sideText, const QString& pointsText, TCanvas& canvas, TRandomSource& random,
-                   const RunResultPlaces& results, const RunThreads& threads = {DefaultWorkerPool()});
+// draw outside [0, 1), before the count is written; what was drawn and written until then stays,
+// the points before the faulty draw included, on any number of threads.
+void RunMonteCarlo(std::u16string_view sideText, std::u16string_view pointsText, TCanvas& canvas,
+                   TRandomSource& random, const RunResultPlaces& results,
+                   const RunThreads& threads = {DefaultWorkerPool()});
 
 // The estimate 4 × insideCount ÷ pointCount as the run writes it: the quotient in extended
 // precision, rounded to 64 significant bits, then to double. pointCount != 0.

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Extended.h"
+#include "Random.h"
 #include "RandomLanes.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ template <bool kConvertsInt64>
 class GeneratedDraws {
 public:
     // `stored` holds a group's draws.
-    GeneratedDraws(const TRandomStream::LaneState& state, double* stored) : lanes_(state), stored_(stored) {}
+    GeneratedDraws(const random_lanes::LaneState& state, double* stored) : lanes_(state), stored_(stored) {}
 
     template <bool kPlot>
     [[gnu::always_inline]] GroupDraws<kPlot> Take()
@@ -240,7 +241,7 @@ public:
         return stored_;
     }
 
-    [[gnu::always_inline]] void Save(TRandomStream::LaneState& state) const { lanes_.Save(state); }
+    [[gnu::always_inline]] void Save(random_lanes::LaneState& state) const { lanes_.Save(state); }
 
 private:
     random_lanes::XoshiroLanes lanes_;
@@ -370,7 +371,7 @@ template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
 // Plots `count` points whose x draws are stored at drawsX and whose y draws the stream's lanes
 // make as they go.
 template <TInstructionSet kSet, bool kUnsignedMax>
-[[gnu::always_inline]] inline std::int64_t PlotGeneratedPoints(TRandomStream::LaneState& state, const double* drawsX,
+[[gnu::always_inline]] inline std::int64_t PlotGeneratedPoints(random_lanes::LaneState& state, const double* drawsX,
                                                                std::size_t count, std::int32_t side, std::uint8_t* hits)
 {
     alignas(64) double stored[kGroup<true>];
@@ -398,14 +399,14 @@ template <bool kPlot, bool kCheckRange>
     return DecideStoredPoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 
-[[gnu::target("arch=x86-64-v4")]] std::int64_t PlotGeneratedAvx512(TRandomStream::LaneState& state,
+[[gnu::target("arch=x86-64-v4")]] std::int64_t PlotGeneratedAvx512(random_lanes::LaneState& state,
                                                                    const double* drawsX, std::size_t count,
                                                                    std::int32_t side, std::uint8_t* hits)
 {
     return PlotGeneratedPoints<TInstructionSet::Avx512, true>(state, drawsX, count, side, hits);
 }
 
-[[gnu::target("arch=x86-64-v3")]] std::int64_t PlotGeneratedAvx2(TRandomStream::LaneState& state, const double* drawsX,
+[[gnu::target("arch=x86-64-v3")]] std::int64_t PlotGeneratedAvx2(random_lanes::LaneState& state, const double* drawsX,
                                                                  std::size_t count, std::int32_t side,
                                                                  std::uint8_t* hits)
 {
@@ -420,13 +421,13 @@ std::int64_t DecidePointsBaseline(const double* drawsX, const double* drawsY, st
     return DecideStoredPoints<kPlot, false, kCheckRange>(drawsX, drawsY, count, side, hits);
 }
 
-std::int64_t PlotGeneratedBaseline(TRandomStream::LaneState& state, const double* drawsX, std::size_t count,
+std::int64_t PlotGeneratedBaseline(random_lanes::LaneState& state, const double* drawsX, std::size_t count,
                                    std::int32_t side, std::uint8_t* hits)
 {
     return PlotGeneratedPoints<TInstructionSet::Baseline, false>(state, drawsX, count, side, hits);
 }
 
-using PlotGeneratedCopy = std::int64_t(TRandomStream::LaneState&, const double*, std::size_t, std::int32_t,
+using PlotGeneratedCopy = std::int64_t(random_lanes::LaneState&, const double*, std::size_t, std::int32_t,
                                        std::uint8_t*);
 
 PlotGeneratedCopy* PlotGeneratedFor(TInstructionSet set)
@@ -460,37 +461,37 @@ DecidePointsCopy* CountInsideFor(TInstructionSet set, TDrawCheck check)
 // Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
 // old value where there is no hit: a loop without branches, which the compiler turns into vector
 // blends, the widest in the AVX-512 copy.
-[[gnu::always_inline]] inline void PaintRows(const std::uint8_t* hits, QRgb* square, int stride, int columns, int rows,
-                                             QRgb red)
+[[gnu::always_inline]] inline void PaintRows(const std::uint8_t* hits, TPixel* square, int stride, int columns, int rows,
+                                             TPixel red)
 {
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* const hit = hits + row * kSquarePixels;
-        QRgb* const pixel = square + row * stride;
+        TPixel* const pixel = square + row * stride;
         for (int column = 0; column < columns; ++column)
             pixel[column] = hit[column] != 0 ? red : pixel[column];
     }
 }
 
 #if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v4")]] void PaintRowsAvx512(const std::uint8_t* hits, QRgb* square, int stride, int columns,
-                                                       int rows, QRgb red)
+[[gnu::target("arch=x86-64-v4")]] void PaintRowsAvx512(const std::uint8_t* hits, TPixel* square, int stride, int columns,
+                                                       int rows, TPixel red)
 {
     PaintRows(hits, square, stride, columns, rows, red);
 }
 
-[[gnu::target("arch=x86-64-v3")]] void PaintRowsAvx2(const std::uint8_t* hits, QRgb* square, int stride, int columns,
-                                                     int rows, QRgb red)
+[[gnu::target("arch=x86-64-v3")]] void PaintRowsAvx2(const std::uint8_t* hits, TPixel* square, int stride, int columns,
+                                                     int rows, TPixel red)
 {
     PaintRows(hits, square, stride, columns, rows, red);
 }
 #endif
 
-void PaintRowsBaseline(const std::uint8_t* hits, QRgb* square, int stride, int columns, int rows, QRgb red)
+void PaintRowsBaseline(const std::uint8_t* hits, TPixel* square, int stride, int columns, int rows, TPixel red)
 {
     PaintRows(hits, square, stride, columns, rows, red);
 }
 
-using PaintRowsCopy = void(const std::uint8_t*, QRgb*, int, int, int, QRgb);
+using PaintRowsCopy = void(const std::uint8_t*, TPixel*, int, int, int, TPixel);
 
 PaintRowsCopy* PaintRowsFor(TInstructionSet set)
 {
@@ -513,12 +514,6 @@ bool SquareHits::AllHit()
         static_cast<const std::uint8_t*>(std::memchr(Pixels.data() + firstUnhit_, 0, Pixels.size() - firstUnhit_));
     firstUnhit_ = unhit == nullptr ? Pixels.size() : static_cast<std::size_t>(unhit - Pixels.data());
     return unhit == nullptr;
-}
-
-void SquareHits::Add(const SquareHits& other)
-{
-    for (std::size_t i = 0; i < Pixels.size(); ++i)
-        Pixels[i] |= other.Pixels[i];
 }
 
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
@@ -565,7 +560,7 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
 
 void PaintHits(const SquareHits& hits, TCanvas& canvas)
 {
-    const QRgb red = ColorToRGB(clRed);
+    const TPixel red = ColorToPixel(clRed);
     const int columns = std::clamp(canvas.Width() - kSquareLeft, 0, kSquarePixels);
     const int rows = std::clamp(canvas.Height() - kSquareTop, 0, kSquarePixels);
     if (columns == 0 || rows == 0)

@@ -45,8 +45,6 @@ public:
     // first pixel the last one found unhit: asked after every block, the table is still read
     // about once a run.
     bool AllHit();
-    // Marks every pixel the other table has hit.
-    void Add(const SquareHits& other);
 
 private:
     std::size_t firstUnhit_ = 0;

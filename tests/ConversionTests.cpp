@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -24,7 +25,7 @@ class StrToIntAccepts : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(StrToIntAccepts, ReadsTheValue)
 {
-    EXPECT_EQ(StrToInt(QString::fromUtf16(GetParam().text)), GetParam().expected);
+    EXPECT_EQ(StrToInt(GetParam().text), GetParam().expected);
 }
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -71,12 +72,12 @@ class StrToIntRejects : public testing::TestWithParam<RejectedCase> {};
 
 TEST_P(StrToIntRejects, WithTheWholeTextInTheMessage)
 {
-    const QString text = QString::fromUtf16(GetParam().text);
+    const std::u16string text = GetParam().text;
     try {
         StrToInt(text);
-        FAIL() << "accepted " << text.toStdString();
+        FAIL() << "accepted " << Utf16ToUtf8(text);
     } catch (const EConvertError& error) {
-        EXPECT_EQ(error.Message(), u'\'' + text + QStringLiteral("' is not a valid integer value"));
+        EXPECT_EQ(error.Message(), u'\'' + text + u"' is not a valid integer value");
     }
 }
 
@@ -111,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Grammar, StrToIntRejects, testing::Values(
 TEST(StrToInt, MessageKeepsLeadingSpaces)
 {
     try {
-        StrToInt(QStringLiteral("  1.5"));
+        StrToInt(u"  1.5");
         FAIL();
     } catch (const EConvertError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("'  1.5' is not a valid integer value"));
+        EXPECT_EQ(error.Message(), u"'  1.5' is not a valid integer value");
         EXPECT_STREQ(error.what(), "'  1.5' is not a valid integer value");
     }
 }
@@ -123,9 +124,10 @@ TEST(StrToInt, MessageKeepsLeadingSpaces)
 
 TEST(IntToStr, DecimalWithoutLeadingZeros)
 {
-    EXPECT_EQ(IntToStr(0), QStringLiteral("0"));
-    EXPECT_EQ(IntToStr(79), QStringLiteral("79"));
-    EXPECT_EQ(IntToStr(-2147483648LL), QStringLiteral("-2147483648"));
+    EXPECT_EQ(IntToStr(0), u"0");
+    EXPECT_EQ(IntToStr(79), u"79");
+    EXPECT_EQ(IntToStr(-2147483648LL), u"-2147483648");
+    EXPECT_EQ(IntToStr(INT64_MIN), u"-9223372036854775808");
 }
 
 struct FloatCase {
@@ -140,7 +142,7 @@ class FloatToStrGeneral : public testing::TestWithParam<FloatCase> {};
 
 TEST_P(FloatToStrGeneral, Writes)
 {
-    EXPECT_EQ(FloatToStr(GetParam().value, TFormatSettings{u'.'}), QString::fromLatin1(GetParam().expected));
+    EXPECT_EQ(FloatToStr(GetParam().value, TFormatSettings{u'.'}), Utf8ToUtf16(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Format, FloatToStrGeneral, testing::Values(
@@ -175,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Format, FloatToStrGeneral, testing::Values(
 TEST(FloatToStr, UsesTheSeparatorOfTheSettings)
 {
     const TFormatSettings comma{u','};
-    EXPECT_EQ(FloatToStr(3.16, comma), QStringLiteral("3,16"));
-    EXPECT_EQ(FloatToStr(1.5e-5, comma), QStringLiteral("1,5E-5"));
-    EXPECT_EQ(FloatToStr(0.04, comma), QStringLiteral("0,04"));
-    EXPECT_EQ(FloatToStr(4.0, comma), QStringLiteral("4"));
+    EXPECT_EQ(FloatToStr(3.16, comma), u"3,16");
+    EXPECT_EQ(FloatToStr(1.5e-5, comma), u"1,5E-5");
+    EXPECT_EQ(FloatToStr(0.04, comma), u"0,04");
+    EXPECT_EQ(FloatToStr(4.0, comma), u"4");
 }
 
 // ---- The decimal separator of the locale -----------------------------------------------------
@@ -225,7 +227,7 @@ TEST_P(SeparatorFromEnvironment, FollowsTheCLibrarysOrder)
     environment.Set("LC_ALL", GetParam().lcAll);
     environment.Set("LC_NUMERIC", GetParam().lcNumeric);
     environment.Set("LANG", GetParam().lang);
-    EXPECT_EQ(TFormatSettings::FromLocale("").DecimalSeparator, QChar(GetParam().expected));
+    EXPECT_EQ(TFormatSettings::FromLocale("").DecimalSeparator, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locale, SeparatorFromEnvironment, testing::Values(
@@ -235,7 +237,72 @@ INSTANTIATE_TEST_SUITE_P(Locale, SeparatorFromEnvironment, testing::Values(
     LocaleCase{"NumericUkrainian", nullptr, "uk_UA.UTF-8", "C", u','},
     LocaleCase{"AllOverridesNumeric", "C", "uk_UA.UTF-8", nullptr, u'.'},
     LocaleCase{"AllUkrainian", "uk_UA.UTF-8", "C", "C", u','},
+    // A separator beyond ASCII, U+066B, two bytes in UTF-8: the whole character, not its first byte.
+    LocaleCase{"PashtoArabicSeparator", nullptr, nullptr, "ps_AF.UTF-8", u'\u066B'},
     LocaleCase{"UnknownLocaleGivesPoint", "xx_NOWHERE.UTF-8", nullptr, nullptr, u'.'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- UTF-16 and UTF-8 -------------------------------------------------------------------------
+
+struct EncodingCase {
+    const char* name;
+    const char16_t* utf16;
+    const char* utf8;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class BothWays : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(BothWays, RoundTrips)
+{
+    EXPECT_EQ(Utf16ToUtf8(GetParam().utf16), GetParam().utf8);
+    EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16);
+}
+
+// One case for each length of UTF-8 sequence, and the edges of each.
+INSTANTIATE_TEST_SUITE_P(Encoding, BothWays, testing::Values(
+    EncodingCase{"Empty", u"", ""},
+    EncodingCase{"Ascii", u"'5.0' is", "'5.0' is"},
+    EncodingCase{"TwoBytes", u"Сторона \u00A0\u07FF", "\xD0\xA1\xD1\x82\xD0\xBE\xD1\x80\xD0\xBE\xD0\xBD\xD0\xB0 \xC2\xA0\xDF\xBF"},
+    EncodingCase{"ThreeBytes", u"\u0800\u066B\uFFFF", "\xE0\xA0\x80\xD9\xAB\xEF\xBF\xBF"},
+    EncodingCase{"SurrogatePairIsFourBytes", u"\U0001F600\U0010FFFF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Utf16Malformed : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Utf16Malformed, BecomesTheReplacementCharacter)
+{
+    EXPECT_EQ(Utf16ToUtf8(GetParam().utf16), GetParam().utf8);
+}
+
+const char16_t kLoneHigh[] = {u'a', 0xD83D, u'b', 0};
+const char16_t kLoneLow[] = {0xDE00, u'a', 0};
+const char16_t kHighAtEnd[] = {u'a', 0xD83D, 0};
+const char16_t kSwapped[] = {0xDE00, 0xD83D, 0};
+
+INSTANTIATE_TEST_SUITE_P(Encoding, Utf16Malformed, testing::Values(
+    EncodingCase{"LoneHighSurrogate", kLoneHigh, "a\xEF\xBF\xBD" "b"},
+    EncodingCase{"LoneLowSurrogate", kLoneLow, "\xEF\xBF\xBD" "a"},
+    EncodingCase{"HighSurrogateAtTheEnd", kHighAtEnd, "a\xEF\xBF\xBD"},
+    EncodingCase{"SwappedPair", kSwapped, "\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Utf8Malformed : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(Utf8Malformed, EachBadByteBecomesTheReplacementCharacter)
+{
+    EXPECT_EQ(Utf8ToUtf16(GetParam().utf8), GetParam().utf16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoding, Utf8Malformed, testing::Values(
+    EncodingCase{"StrayContinuation", u"a\uFFFDb", "a\x80" "b"},
+    EncodingCase{"CutShort", u"\uFFFD\uFFFD", "\xE0\xA0"},
+    EncodingCase{"CutShortBeforeAscii", u"\uFFFDa", "\xD0" "a"},
+    EncodingCase{"OverlongSlash", u"\uFFFD\uFFFD", "\xC0\xAF"},
+    EncodingCase{"OverlongThreeBytes", u"\uFFFD\uFFFD\uFFFD", "\xE0\x80\xAF"},
+    EncodingCase{"EncodedSurrogate", u"\uFFFD\uFFFD\uFFFD", "\xED\xA0\x80"},
+    EncodingCase{"BeyondUnicode", u"\uFFFD\uFFFD\uFFFD\uFFFD", "\xF4\x90\x80\x80"},
+    EncodingCase{"NeverALeadByte", u"\uFFFD", "\xFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 // instruction set against each other.
 
 #include "Emulation.h"
+#include "HostileFloatingPoint.h"
 #include "Exceptions.h"
 #include "Extended.h"
 #include "MonteCarlo.h"
@@ -15,6 +16,8 @@
 #include "PointPlot.h"
 #include "Random.h"
 #include "RecordedDraws.h"
+#include "ReplayedDraws.h"
+#include "SysUtils.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +35,9 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -333,10 +338,10 @@ TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
     const auto& [row, threads] = GetParam();
     RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
     TCanvas canvas(320, 220);
-    QString inCircle;
+    std::u16string inCircle;
     TWorkerPool pool(threads);
-    RunMonteCarlo(QString::number(row.side), QString::number(row.points), canvas, draws,
-                  {[&](const QString& text) { inCircle = text; }, [](const QString&) {}}, {pool, 0});
+    RunMonteCarlo(IntToStr(row.side), IntToStr(row.points), canvas, draws,
+                  {[&](const std::u16string& text) { inCircle = text; }, [](const std::u16string&) {}}, {pool, 0});
 
     const std::vector<double> xs = draws.Xs();
     const std::vector<double> ys = draws.Ys();
@@ -344,7 +349,7 @@ TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
     SquareHits expected;
     const std::int64_t expectedInside = PlotExactly(xs, ys, row.side, expected);
     ASSERT_EQ(expected.AllHit(), row.fillsTheSquare) << "the row's premise";
-    EXPECT_EQ(inCircle.toStdString(), std::to_string(expectedInside));
+    EXPECT_EQ(inCircle, IntToStr(expectedInside));
     for (int y = 0; y < canvas.Height(); ++y)
         for (int x = 0; x < canvas.Width(); ++x) {
             const bool inSquare = x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop &&
@@ -366,9 +371,25 @@ INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Combine(testing::Values(
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "Threads";
     });
 
+// Constructed draws at scattered places among random ones, so that the fast plotter sees them beside
+// points it can decide on its own: the x draws and the y draws.
+std::pair<std::vector<double>, std::vector<double>> AmongRandomDraws(const std::vector<double>& specialXs,
+                                                                    const std::vector<double>& specialYs)
+{
+    TRandomStream random(77);
+    std::vector<double> xs(1024 + 64 * specialXs.size());
+    std::vector<double> ys(xs.size());
+    random.DrawPoints(xs, ys);
+    for (std::size_t i = 0; i < specialXs.size(); ++i) {
+        const std::size_t at = (i * 61 + 5) % xs.size();
+        xs[at] = specialXs[i];
+        ys[at] = specialYs[i];
+    }
+    return {xs, ys};
+}
+
 // Constructed draws are first worked out by MPFR, which PlotPointExact must agree with; then they
-// are compared inside a block of random ones, at scattered places, so that the fast plotter sees
-// them beside points it can decide on its own.
+// are compared among random ones.
 testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std::vector<double>& specialXs,
                                                    const std::vector<double>& specialYs)
 {
@@ -382,15 +403,7 @@ testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std:
                    << exact.Inside << "), MPFR (" << byMpfr.Column << ", " << byMpfr.Row << ", " << byMpfr.Inside
                    << ")";
     }
-    TRandomStream random(77);
-    std::vector<double> xs(1024 + 64 * specialXs.size());
-    std::vector<double> ys(xs.size());
-    random.DrawPoints(xs, ys);
-    for (std::size_t i = 0; i < specialXs.size(); ++i) {
-        const std::size_t at = (i * 61 + 5) % xs.size();
-        xs[at] = specialXs[i];
-        ys[at] = specialYs[i];
-    }
+    const auto [xs, ys] = AmongRandomDraws(specialXs, specialYs);
     return Comparison(side).Plot(xs, ys, 1024);
 }
 
@@ -445,18 +458,21 @@ TEST_P(NearPixelHalves, PlotLikeTheOracle)
 
 // On side 200 the coordinate is the scaled value itself, so these draws land exactly on halves;
 // the other sides land within a few units in the last place of them.
-INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves, testing::Values(
-    HalfRow{"Column50Point5", 200, 0.5},
-    HalfRow{"Column51Point5", 200, 1.5},
-    HalfRow{"Column199Point5", 200, 149.5},
-    HalfRow{"Column249Point5", 200, 199.5},
-    HalfRow{"Row100Point5", 200, 100.5},
-    HalfRow{"SideOne", 1, 0.5},
-    HalfRow{"SideFive", 5, 1.5},
-    HalfRow{"SideSeven", 7, 99.5},
-    HalfRow{"SideMinusFive", -5, 149.5},
-    HalfRow{"LargestInt32", 2147483647, 150.5},
-    HalfRow{"SmallestInt32", INT32_MIN, 0.5}),
+const HalfRow kHalfRows[] = {
+    {"Column50Point5", 200, 0.5},
+    {"Column51Point5", 200, 1.5},
+    {"Column199Point5", 200, 149.5},
+    {"Column249Point5", 200, 199.5},
+    {"Row100Point5", 200, 100.5},
+    {"SideOne", 1, 0.5},
+    {"SideFive", 5, 1.5},
+    {"SideSeven", 7, 99.5},
+    {"SideMinusFive", -5, 149.5},
+    {"LargestInt32", 2147483647, 150.5},
+    {"SmallestInt32", INT32_MIN, 0.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves, testing::ValuesIn(kHalfRows),
     [](const testing::TestParamInfo<HalfRow>& row) { return std::string(row.param.name); });
 
 TEST(ConstructedHalves, DrawsLandOnHalvesOfSide200)
@@ -501,14 +517,17 @@ TEST_P(NearTheCircle, PlotLikeTheOracle)
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys));
 }
 
-INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::Values(
-    CircleRow{"Side5", 5, 0.6, 0.8},             // 3² + 4² = 5²
-    CircleRow{"Side5Swapped", 5, 0.8, 0.6},
-    CircleRow{"Side1000", 1000, 0.6, 0.8},
-    CircleRow{"Side65", 65, 5.0 / 13, 12.0 / 13}, // 25² + 60² = 65²
-    CircleRow{"SideMinus5", -5, 0.6, 0.8},
-    CircleRow{"Side2147483645", 2147483645, 0.6, 0.8},
-    CircleRow{"SideMinus2147483645", -2147483645, 0.6, 0.8}),
+const CircleRow kCircleRows[] = {
+    {"Side5", 5, 0.6, 0.8},             // 3² + 4² = 5²
+    {"Side5Swapped", 5, 0.8, 0.6},
+    {"Side1000", 1000, 0.6, 0.8},
+    {"Side65", 65, 5.0 / 13, 12.0 / 13}, // 25² + 60² = 65²
+    {"SideMinus5", -5, 0.6, 0.8},
+    {"Side2147483645", 2147483645, 0.6, 0.8},
+    {"SideMinus2147483645", -2147483645, 0.6, 0.8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::ValuesIn(kCircleRows),
     [](const testing::TestParamInfo<CircleRow>& row) { return std::string(row.param.name); });
 
 // Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by MPFR; and the
@@ -551,13 +570,16 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}));
 }
 
-INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::Values(
-    DoubleRoundingRow{"Scaled148Point5", 152540775, 6687845446645187, 53},
-    DoubleRoundingRow{"Scaled149Point5", 516418825, 6732881442918891, 53},
-    DoubleRoundingRow{"Scaled199Point5", 516418825, 8984681256604139, 53},
-    DoubleRoundingRow{"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53},
-    DoubleRoundingRow{"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53},
-    DoubleRoundingRow{"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53}),
+const DoubleRoundingRow kDoubleRoundingRows[] = {
+    {"Scaled148Point5", 152540775, 6687845446645187, 53},
+    {"Scaled149Point5", 516418825, 6732881442918891, 53},
+    {"Scaled199Point5", 516418825, 8984681256604139, 53},
+    {"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53},
+    {"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53},
+    {"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53},
+};
+
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::ValuesIn(kDoubleRoundingRows),
     [](const testing::TestParamInfo<DoubleRoundingRow>& row) { return std::string(row.param.name); });
 
 // The same for the circle: draws, found likewise, whose double-rounded x is the largest coordinate
@@ -590,12 +612,99 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}));
 }
 
-INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::Values(
-    CircleDoubleRoundingRow{"LargestInt32", 2147483647, 8700885408325270, 2328997966035840},
-    CircleDoubleRoundingRow{"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301},
-    CircleDoubleRoundingRow{"Side1000003", 1000003, 5202214754407822, 7352999392331557},
-    CircleDoubleRoundingRow{"Side98765431", 98765431, 7921801259927837, 4286572431770214}),
+const CircleDoubleRoundingRow kCircleDoubleRoundingRows[] = {
+    {"LargestInt32", 2147483647, 8700885408325270, 2328997966035840},
+    {"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301},
+    {"Side1000003", 1000003, 5202214754407822, 7352999392331557},
+    {"Side98765431", 98765431, 7921801259927837, 4286572431770214},
+};
+
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::ValuesIn(kCircleDoubleRoundingRows),
     [](const testing::TestParamInfo<CircleDoubleRoundingRow>& row) { return std::string(row.param.name); });
+
+// ---- Whatever the thread's floating-point environment -----------------------------------------
+
+// The constructed double roundings, each row's draws as the column's and as the row's (or as x and
+// y of a point on the circle), among random ones.
+struct ConstructedRun {
+    std::string name;
+    std::int32_t side;
+    std::vector<double> xs;
+    std::vector<double> ys;
+};
+
+std::vector<ConstructedRun> ConstructedRuns()
+{
+    std::vector<ConstructedRun> runs;
+    for (const DoubleRoundingRow& row : kDoubleRoundingRows) {
+        const double draw = std::ldexp(static_cast<double>(row.m), -row.e);
+        auto [xs, ys] = AmongRandomDraws({draw, 0.3}, {0.3, draw});
+        runs.push_back({row.name, row.side, std::move(xs), std::move(ys)});
+    }
+    for (const CircleDoubleRoundingRow& row : kCircleDoubleRoundingRows) {
+        const double drawX = std::ldexp(static_cast<double>(row.mX), -53);
+        const double drawY = std::ldexp(static_cast<double>(row.mY), -53);
+        auto [xs, ys] = AmongRandomDraws({drawX, drawY}, {drawY, drawX});
+        runs.push_back({row.name, row.side, std::move(xs), std::move(ys)});
+    }
+    return runs;
+}
+
+// What a run shows: the in-circle text and the square's pixels.
+struct RunShown {
+    std::u16string inCircle;
+    SquareHits square;
+};
+
+// The whole run on the draws, spread over the pool whatever its length.
+RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool)
+{
+    std::vector<double> interleaved;
+    for (std::size_t i = 0; i < run.xs.size(); ++i)
+        interleaved.insert(interleaved.end(), {run.xs[i], run.ys[i]});
+    ReplayedDraws draws(std::move(interleaved));
+    TCanvas canvas(320, 220);
+    RunShown shown;
+    RunMonteCarlo(IntToStr(run.side), IntToStr(static_cast<std::int64_t>(run.xs.size())), canvas, draws,
+                  {[&](const std::u16string& text) { shown.inCircle = text; }, [](const std::u16string&) {}},
+                  {pool, 0});
+    for (int row = 0; row < kSquarePixels; ++row)
+        for (int column = 0; column < kSquarePixels; ++column)
+            shown.square.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] =
+                canvas.GetPixel(kSquareLeft + column, kSquareTop + row) == clRed ? 1 : 0;
+    return shown;
+}
+
+// A thread may come to a run rounding toward zero, flushing subnormals to zero, with the x87 unit
+// at 53-bit precision (as threads that Windows starts do): the program around the run is free to
+// leave it so. The constructed double roundings must still plot as the oracle has them in the
+// default environment, through every copy of the plotter, and through whole runs on that thread
+// alone and spread over workers it started, which take its environment with them.
+TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
+{
+    const std::vector<ConstructedRun> runs = ConstructedRuns();
+    std::vector<std::int64_t> expectedInside;
+    std::vector<SquareHits> expectedSquares(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        expectedInside.push_back(PlotExactly(runs[i].xs, runs[i].ys, runs[i].side, expectedSquares[i]));
+
+    std::thread hostileThread([&] {
+        const HostileFloatingPoint hostile;
+        ASSERT_TRUE(HostileFloatingPoint::InForce()) << "the test's premise";
+        for (const int threads : {1, 2}) {
+            TWorkerPool pool(threads);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                SCOPED_TRACE(runs[i].name + " on " + std::to_string(threads) + " threads");
+                EXPECT_TRUE(Comparison(runs[i].side).Plot(runs[i].xs, runs[i].ys, 1024));
+                const RunShown shown = RunOnDraws(runs[i], pool);
+                EXPECT_EQ(shown.inCircle, IntToStr(expectedInside[i]));
+                EXPECT_TRUE(shown.square.Pixels == expectedSquares[i].Pixels);
+            }
+        }
+        EXPECT_TRUE(HostileFloatingPoint::InForce()) << "the run left the thread's environment changed";
+    });
+    hostileThread.join();
+}
 
 // Double roundings on the largest side, wherever they fall: random draws, kept when they double-round
 // (about one in two thousand does: the product has up to 84 bits, and round64 must land within
@@ -687,7 +796,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
     (place.inY ? ys : xs)[place.point] = bad.draw;
     SquareHits before;
     PlotExactly(std::span(xs).first(place.point), std::span(ys).first(place.point), kSide, before);
-    const QString message = QStringLiteral("The random source gave %1, a draw outside [0, 1)").arg(bad.text);
+    const std::string message = std::string("The random source gave ") + bad.text + ", a draw outside [0, 1)";
 
     for (const FastPlotter& plotter : FastPlotters()) {
         SCOPED_TRACE(plotter.name);
@@ -696,7 +805,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
             plotter.plot(xs, ys, kSide, guarded->hits);
             ADD_FAILURE() << "the plotter took the draw";
         } catch (const EDrawOutOfRange& error) {
-            EXPECT_EQ(error.Message(), message);
+            EXPECT_EQ(error.what(), message);
         }
         EXPECT_EQ(std::ranges::count(guarded->guard, 0), std::ssize(guarded->guard)) << "written beyond the table";
         EXPECT_TRUE(guarded->hits.Pixels == before.Pixels) << "not the pixels of the points before the draw";
@@ -704,7 +813,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
             plotter.count(xs, ys, kSide);
             ADD_FAILURE() << "the counter took the draw";
         } catch (const EDrawOutOfRange& error) {
-            EXPECT_EQ(error.Message(), message);
+            EXPECT_EQ(error.what(), message);
         }
     }
 }

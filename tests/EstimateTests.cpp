@@ -44,7 +44,7 @@ TEST_P(Estimate, IsTheQuotientRoundedTwiceAndWrittenWithFifteenDigits)
     const double estimate = PiEstimate(row.inside, row.points);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(estimate), std::bit_cast<std::uint64_t>(expected))
         << std::hexfloat << estimate << " against " << expected;
-    EXPECT_EQ(FloatToStr(estimate, TFormatSettings{}).toStdString(), row.text);
+    EXPECT_EQ(Utf16ToUtf8(FloatToStr(estimate, TFormatSettings{})), row.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Estimate, testing::Values(

@@ -6,6 +6,7 @@
 #include "Emulation.h"
 #include "Extended.h"
 #include "Mpfr.h"
+#include "X87Extended.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "PointPlot.h"
 #include "Random.h"
 #include "RecordedDraws.h"
+#include "SysUtils.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -168,9 +169,9 @@ Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
     TCanvas canvas(320, 220);
     Shown shown;
     TWorkerPool pool(threads);
-    RunMonteCarlo(QString::number(kSide), QString::number(points), canvas, random,
-                  {[&](const QString& text) { shown.inCircle = text.toStdString(); },
-                   [&](const QString& text) { shown.estimate = text.toStdString(); }},
+    RunMonteCarlo(IntToStr(kSide), IntToStr(points), canvas, random,
+                  {[&](const std::u16string& text) { shown.inCircle = Utf16ToUtf8(text); },
+                   [&](const std::u16string& text) { shown.estimate = Utf16ToUtf8(text); }},
                   {pool, 0});
     SquareHits square;
     for (int row = 0; row < kSquarePixels; ++row)

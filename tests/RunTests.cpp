@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <typeinfo>
 #include <utility>
@@ -22,24 +23,25 @@ namespace {
 
 using Pixel = std::pair<int, int>;
 
-// What a run wrote, in order: "InCircle=..." and "Estimate=...".
-using Writes = std::vector<QString>;
+// What a run wrote, in order, in UTF-8: "InCircle=..." and "Estimate=...".
+using Writes = std::vector<std::string>;
 
 constexpr TRect kCircleBounds{50, 0, 250, 200};
 
 class RunTest : public testing::Test {
 protected:
     // The run as the program makes it.
-    void Run(const QString& side, const QString& points, TRandomSource& random)
+    void Run(std::string_view side, std::string_view points, TRandomSource& random)
     {
         RunOn(side, points, random, {DefaultWorkerPool()});
     }
 
-    void RunOn(const QString& side, const QString& points, TRandomSource& random, const RunThreads& threads)
+    // The texts in UTF-8.
+    void RunOn(std::string_view side, std::string_view points, TRandomSource& random, const RunThreads& threads)
     {
-        RunMonteCarlo(side, points, canvas, random,
-                      {[this](const QString& text) { writes.push_back(QStringLiteral("InCircle=") + text); },
-                       [this](const QString& text) { writes.push_back(QStringLiteral("Estimate=") + text); }},
+        RunMonteCarlo(Utf8ToUtf16(side), Utf8ToUtf16(points), canvas, random,
+                      {[this](const std::u16string& text) { writes.push_back("InCircle=" + Utf16ToUtf8(text)); },
+                       [this](const std::u16string& text) { writes.push_back("Estimate=" + Utf16ToUtf8(text)); }},
                       threads);
     }
 
@@ -48,7 +50,7 @@ protected:
         std::set<Pixel> pixels;
         for (int y = 0; y < canvas.Height(); ++y)
             for (int x = 0; x < canvas.Width(); ++x)
-                if (canvas.Image().pixel(x, y) == ColorToRGB(color))
+                if (ColorToPixel(canvas.GetPixel(x, y)) == ColorToPixel(color))
                     pixels.insert({x, y});
         return pixels;
     }
@@ -150,10 +152,10 @@ enum class Left { ClearedArea, CircleOnly };
 
 struct FailureCase {
     const char* name;
-    const char16_t* side;
-    const char16_t* points;
+    const char* side;
+    const char* points;
     const std::type_info* exception;
-    const char16_t* message;
+    const char* message;
     Left picture;
     Writes writes;
 };
@@ -174,11 +176,11 @@ TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)
     ReplayedDraws draws({0.6, 0.8});
     TWorkerPool pool(threads);
     try {
-        RunOn(QString::fromUtf16(c.side), QString::fromUtf16(c.points), draws, {pool, 0});
+        RunOn(c.side, c.points, draws, {pool, 0});
         FAIL() << "the run did not fail";
     } catch (const Exception& error) {
         EXPECT_EQ(typeid(error), *c.exception);
-        EXPECT_EQ(error.Message(), QString::fromUtf16(c.message));
+        EXPECT_EQ(Utf16ToUtf8(error.Message()), c.message);
     }
     EXPECT_EQ(draws.Reseeds(), 1);
     if (c.picture == Left::ClearedArea)
@@ -194,24 +196,24 @@ TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunFailure, testing::Combine(testing::Values(
-    FailureCase{"SideNotAnInteger", u"5.0", u"100", &typeid(EConvertError),
-                u"'5.0' is not a valid integer value", Left::ClearedArea, {}},
-    FailureCase{"SideEmpty", u"", u"100", &typeid(EConvertError),
-                u"'' is not a valid integer value", Left::ClearedArea, {}},
-    FailureCase{"SideReportedBeforePoints", u"five", u"many", &typeid(EConvertError),
-                u"'five' is not a valid integer value", Left::ClearedArea, {}},
-    FailureCase{"PointsNotAnInteger", u"5", u" 1e2", &typeid(EConvertError),
-                u"' 1e2' is not a valid integer value", Left::ClearedArea, {}},
-    FailureCase{"PointsBeyond32Bits", u"5", u"2147483648", &typeid(EConvertError),
-                u"'2147483648' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"SideNotAnInteger", "5.0", "100", &typeid(EConvertError),
+                "'5.0' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"SideEmpty", "", "100", &typeid(EConvertError),
+                "'' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"SideReportedBeforePoints", "five", "many", &typeid(EConvertError),
+                "'five' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"PointsNotAnInteger", "5", " 1e2", &typeid(EConvertError),
+                "' 1e2' is not a valid integer value", Left::ClearedArea, {}},
+    FailureCase{"PointsBeyond32Bits", "5", "2147483648", &typeid(EConvertError),
+                "'2147483648' is not a valid integer value", Left::ClearedArea, {}},
     // The first point's column is 0 × 200 ÷ 0.
-    FailureCase{"SideZero", u"0", u"1", &typeid(EInvalidOp),
-                u"Invalid floating point operation", Left::CircleOnly, {}},
+    FailureCase{"SideZero", "0", "1", &typeid(EInvalidOp),
+                "Invalid floating point operation", Left::CircleOnly, {}},
     // 4 × 0 ÷ 0, after the count has been written.
-    FailureCase{"NoPoints", u"5", u"0", &typeid(EInvalidOp),
-                u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}},
-    FailureCase{"SideZeroAndNoPoints", u"0", u"0", &typeid(EInvalidOp),
-                u"Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}}),
+    FailureCase{"NoPoints", "5", "0", &typeid(EInvalidOp),
+                "Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}},
+    FailureCase{"SideZeroAndNoPoints", "0", "0", &typeid(EInvalidOp),
+                "Invalid floating point operation", Left::CircleOnly, {"InCircle=0"}}),
     testing::ValuesIn(kThreadCounts)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "Threads";
@@ -258,7 +260,7 @@ TEST_F(RunTest, LongRunShowsItsPointsAsItGoesAndCountsOnceTheSquareIsFull)
     std::vector<std::set<Pixel>> shown;
     canvas.OnChange = [&] { shown.push_back(PixelsOf(clRed)); };
     ReplayedDraws replayed(std::move(draws));
-    Run("5", QString::number(points), replayed);
+    Run("5", std::to_string(points), replayed);
 
     // Cleared, the circle, then the upper rows while the run goes on, and the whole square at
     // its end.
@@ -268,7 +270,7 @@ TEST_F(RunTest, LongRunShowsItsPointsAsItGoesAndCountsOnceTheSquareIsFull)
     EXPECT_EQ(shown.back(), SquareRows(0, 200));
     EXPECT_EQ(PixelsOf(clRed), SquareRows(0, 200));
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].toStdString(), "InCircle=" + std::to_string(expectedInside));
+    EXPECT_EQ(writes[0], "InCircle=" + std::to_string(expectedInside));
 }
 
 // Once the square is full the run only counts, and another source's draws are checked there
@@ -288,10 +290,10 @@ TEST_F(RunTest, AFaultyDrawAfterTheSquareIsFullStopsTheRun)
     const auto points = static_cast<std::int32_t>(draws.size() / 2);
     ReplayedDraws replayed(std::move(draws));
     try {
-        Run("5", QString::number(points), replayed);
+        Run("5", std::to_string(points), replayed);
         FAIL() << "the run did not fail";
     } catch (const EDrawOutOfRange& error) {
-        EXPECT_EQ(error.Message().toStdString(), "The random source gave 1.5, a draw outside [0, 1)");
+        EXPECT_EQ(Utf16ToUtf8(error.Message()), "The random source gave 1.5, a draw outside [0, 1)");
     }
     EXPECT_EQ(writes, Writes{});
 }
@@ -348,7 +350,7 @@ TEST_P(RunOnThreads, GivesTheSamePictureAndTexts)
     TWorkerPool pool(GetParam());
     std::vector<std::set<Pixel>> shown;
     canvas.OnChange = [&] { shown.push_back(PixelsOf(clRed)); };
-    RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0});
+    RunOn("5", std::to_string(kManyChunkPoints), draws, {pool, 0});
 
     const std::set<Pixel> final{{170, 160}, {50, 0}, {250, 200}, {150, 100}, {70, 20}};
     ExpectCircleAndOnly(final);
@@ -364,25 +366,30 @@ TEST_P(RunOnThreads, GivesTheSamePictureAndTexts)
 
 // A source fault in a chunk stops the run there on every number of threads, before the count is
 // written: the first faulty draw by chunk is the one reported, as on one thread, even when a later
-// chunk's fault is met first.
-TEST_P(RunOnThreads, StopsAtTheFirstFaultyDraw)
+// chunk's fault is met first, and the picture is the one a run on one thread leaves, the points
+// before the faulty draw. Chunk 3's first point lands on (100, 50), which no other point hits, and
+// its last point has the fault. Chunk 4 starts with a point at (200, 150), the only one there, and
+// a fault; spread, it is plotted before chunk 3's fault is met, and must not show.
+TEST_P(RunOnThreads, StopsAtTheFirstFaultyDrawWithThePictureUpToIt)
 {
     std::vector<double> faulty = ManyChunkDraws();
-    // Chunk 3's last point, a y draw; on two threads and more, the fault at chunk 4's first point
-    // and at the last chunk's are met first.
-    faulty[2 * (4 * 262'144 - 1) + 1] = 1.5;
-    faulty[2 * (4 * 262'144)] = -0.25;
+    constexpr std::size_t kChunk3 = 2 * std::size_t{3} * 262'144;
+    constexpr std::size_t kChunk4 = 2 * std::size_t{4} * 262'144;
+    faulty[kChunk3] = faulty[kChunk3 + 1] = 0.25;
+    faulty[kChunk4 - 1] = 1.5; // chunk 3's last point's y draw
+    faulty[kChunk4] = faulty[kChunk4 + 1] = 0.75;
+    faulty[kChunk4 + 2] = -0.25;
     faulty[2 * (kManyChunkPoints - 1)] = 1e300;
     ReplayedDraws draws(std::move(faulty));
     TWorkerPool pool(GetParam());
     try {
-        RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0});
+        RunOn("5", std::to_string(kManyChunkPoints), draws, {pool, 0});
         FAIL() << "the run did not fail";
     } catch (const EDrawOutOfRange& error) {
-        EXPECT_EQ(error.Message().toStdString(), "The random source gave 1.5, a draw outside [0, 1)");
+        EXPECT_EQ(Utf16ToUtf8(error.Message()), "The random source gave 1.5, a draw outside [0, 1)");
     }
     EXPECT_EQ(writes, Writes{});
-    EXPECT_FALSE(PixelsOf(clBlack).empty());
+    ExpectCircleAndOnly({{170, 160}, {50, 0}, {250, 200}, {100, 50}});
 
     ReplayedDraws next({0.6, 0.8});
     RunOn("5", "1", next, {pool, 0});
@@ -401,7 +408,7 @@ TEST_P(RunOnThreads, StopsWhenTheCanvasOwnerFails)
         if (++changes == 3) // after the clearing and the circle: the first picture of the points
             throw std::runtime_error("the window is gone");
     };
-    EXPECT_THROW(RunOn("5", QString::number(kManyChunkPoints), draws, {pool, 0}), std::runtime_error);
+    EXPECT_THROW(RunOn("5", std::to_string(kManyChunkPoints), draws, {pool, 0}), std::runtime_error);
     EXPECT_EQ(writes, Writes{});
 
     canvas.OnChange = nullptr;
@@ -418,7 +425,7 @@ TEST_F(RunTest, LongRunOnTheProgramsThreadsGivesTheSameTexts)
 {
     ASSERT_GE(kManyChunkPoints, kSpreadFromPoints) << "the test's premise";
     ReplayedDraws draws(ManyChunkDraws());
-    Run("5", QString::number(kManyChunkPoints), draws);
+    Run("5", std::to_string(kManyChunkPoints), draws);
     EXPECT_EQ(writes, (Writes{"InCircle=1054749", "Estimate=2.00000094809331"}));
 }
 
@@ -431,22 +438,20 @@ TEST_F(RunTest, DefaultInputsEstimateInStepsOfFourHundredths)
         writes.clear();
         Run("5", "100", random);
         ASSERT_EQ(writes.size(), 2u);
-        bool ok = false;
-        const int inside = writes[0].mid(9).toInt(&ok);
-        ASSERT_TRUE(ok) << writes[0].toStdString();
+        const int inside = std::stoi(writes[0].substr(9));
         EXPECT_LE(0, inside);
         EXPECT_LE(inside, 100);
         EXPECT_LE(PixelsOf(clRed).size(), 100u);
         // 4 × inside ÷ 100 = hundredths / 100, written with at most two decimals.
         const int hundredths = 4 * inside;
-        QString expected = QString::number(hundredths / 100);
+        std::string expected = std::to_string(hundredths / 100);
         if (hundredths % 100 != 0) {
-            QString decimals = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QChar(u'0'));
-            if (decimals.endsWith(u'0'))
-                decimals.chop(1);
-            expected += FormatSettings().DecimalSeparator + decimals;
+            std::string decimals = std::to_string(100 + hundredths % 100).substr(1);
+            if (decimals.back() == '0')
+                decimals.pop_back();
+            expected += Utf16ToUtf8(std::u16string(1, FormatSettings().DecimalSeparator)) + decimals;
         }
-        EXPECT_EQ(writes[1], QStringLiteral("Estimate=") + expected);
+        EXPECT_EQ(writes[1], "Estimate=" + expected);
     }
 }
 
@@ -464,13 +469,13 @@ TEST_F(RunTest, ManyPointsEstimatePiAndFillTheWholeSquare)
 {
     constexpr int kPoints = 10'000'000;
     TRandomGenerator random;
-    Run("1000", QString::number(kPoints), random);
+    Run("1000", std::to_string(kPoints), random);
 
     // The count is binomial with p = π/4: the estimate's standard deviation is
     // 4·sqrt(p(1 - p)/n) = 5.2e-4 for n = 10^7. Six of them, 3.1e-3, fail a correct run about
     // once in 500 million.
     ASSERT_EQ(writes.size(), 2u);
-    const double estimate = 4.0 * writes[0].mid(9).toLongLong() / kPoints;
+    const double estimate = 4.0 * std::stoll(writes[0].substr(9)) / kPoints;
     EXPECT_NEAR(estimate, std::numbers::pi, 3.1e-3);
 
     // Every one of the 201 × 201 pixels is hit; the least likely, (250, 200), takes a point with

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -115,7 +116,79 @@ TEST_P(WorkerPoolTest, AWaiterFailureWaitsForTheWorkers)
     EXPECT_EQ(next.load(), threads);
 }
 
+// A job handed over from inside a job of the same pool, by a worker or by the caller's waiter,
+// would wait for the job it is part of; it runs on the thread that hands it over instead, every
+// worker's part one after the other, and both jobs end.
+TEST_P(WorkerPoolTest, AJobFromInsideAJobRunsOnTheCallingThread)
+{
+    const int threads = GetParam();
+    TWorkerPool pool(threads);
+    std::mutex mutex;
+    std::multiset<int> innerWorkers;
+    std::set<std::thread::id> innerOnOtherThreads;
+    std::atomic<bool> fromWaiterDone{false};
+    const auto innerJob = [&](std::thread::id caller) {
+        return [&, caller](int worker) {
+            std::lock_guard lock(mutex);
+            innerWorkers.insert(worker);
+            if (std::this_thread::get_id() != caller)
+                innerOnOtherThreads.insert(std::this_thread::get_id());
+        };
+    };
+    std::atomic<bool> waiterHandedOver{false};
+    pool.Run(
+        [&](int worker) {
+            if (worker == 0)
+                pool.Run(innerJob(std::this_thread::get_id()), 1ms, [] {});
+            WaitFor([&] { return fromWaiterDone.load(); });
+        },
+        1ms,
+        [&] {
+            if (!waiterHandedOver.exchange(true)) {
+                pool.Run(innerJob(std::this_thread::get_id()), 1ms, [] {});
+                fromWaiterDone = true;
+            }
+        });
+    std::multiset<int> expected;
+    for (int worker = 0; worker < threads; ++worker)
+        expected.insert({worker, worker});
+    EXPECT_EQ(innerWorkers, expected);
+    EXPECT_TRUE(innerOnOtherThreads.empty()) << "an inner job's part ran on another thread";
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WorkerPoolTest, testing::Values(1, 2, 7),
                          [](const auto& info) { return std::to_string(info.param) + "Threads"; });
+
+// Where the system lets it start no thread (a process at its limit of memory or threads), the pool
+// has none and runs every job on the calling thread; where it starts some, those do the work.
+TEST(WorkerPool, RunsJobsOnTheCallingThreadWhereNoThreadStarts)
+{
+    for (const int startable : {0, 2}) {
+        int attempts = 0;
+        TWorkerPool pool(4, [&](std::function<void(std::stop_token)> body) {
+            if (++attempts > startable)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::jthread(std::move(body));
+        });
+        EXPECT_EQ(pool.Threads(), startable);
+        std::mutex mutex;
+        std::multiset<int> workers;
+        std::set<std::thread::id> threadIds;
+        pool.Run(
+            [&](int worker) {
+                std::lock_guard lock(mutex);
+                workers.insert(worker);
+                threadIds.insert(std::this_thread::get_id());
+            },
+            1ms, [] {});
+        if (startable == 0) {
+            EXPECT_EQ(workers, std::multiset<int>{0});
+            EXPECT_EQ(threadIds, std::set<std::thread::id>{std::this_thread::get_id()});
+        } else {
+            EXPECT_EQ(workers, (std::multiset<int>{0, 1}));
+            EXPECT_EQ(threadIds.count(std::this_thread::get_id()), 0u);
+        }
+    }
+}
 
 } // namespace

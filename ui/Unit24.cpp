@@ -31,14 +31,14 @@ const TFormDeclaration<TForm24> kForm24{
 
 } // namespace
 
-TForm24::TForm24(QWidget* parent) : TForm(parent)
+TForm24::TForm24()
 {
     Load(kForm24);
 }
 
 void TForm24::Button1Click(TObject*)
 {
-    RunMonteCarlo(Edit1->text(), Edit2->text(), PaintBox1->Canvas, DefaultRandom(),
-                  {.InCircle = [this](const QString& text) { Edit3->SetText(text); },
-                   .Estimate = [this](const QString& text) { Edit4->SetText(text); }});
+    RunMonteCarlo(Edit1->Text(), Edit2->Text(), PaintBox1->Canvas, DefaultRandom(),
+                  {.InCircle = [this](const std::u16string& text) { Edit3->SetText(text); },
+                   .Estimate = [this](const std::u16string& text) { Edit4->SetText(text); }});
 }

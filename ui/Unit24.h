@@ -8,7 +8,7 @@
 // and the two results.
 class TForm24 : public TForm {
 public:
-    explicit TForm24(QWidget* parent = nullptr);
+    TForm24();
 
     TButton* Button1 = nullptr;
     TPaintBox* PaintBox1 = nullptr;

@@ -6,9 +6,9 @@
 
 #include "SysUtils.h"
 
-#include <QString>
-
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,14 +20,14 @@ namespace {
 
 constexpr char16_t kSeparators[] = {u'.', u',', u'\u066B', u' '}; // the last two: Arabic, and a space
 
-QString ReferenceFloatToStr(double value, char16_t separator)
+std::u16string ReferenceFloatToStr(double value, char16_t separator)
 {
     if (value == 0)
-        return QStringLiteral("0");
+        return u"0";
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return u"NAN";
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return value < 0 ? u"-INF" : u"INF";
 
     // glibc's printf writes every digit of the exact value when asked for enough of them (a
     // double has at most 767 significant ones): "d.ddd…e±x".
@@ -74,25 +74,28 @@ QString ReferenceFloatToStr(double value, char16_t separator)
         text += 'E';
         text += std::to_string(exponent - 1);
     }
-    return QString::fromLatin1(text).replace(u'.', QChar(separator));
+    std::u16string written(text.begin(), text.end());
+    std::replace(written.begin(), written.end(), u'.', separator);
+    return written;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The bits little-endian, so that an input means the same double on every machine.
     std::uint64_t bits = 0;
-    std::memcpy(&bits, data, size < sizeof bits ? size : sizeof bits);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
+    for (std::size_t i = 0; i < std::min(size, sizeof bits); ++i)
+        bits |= std::uint64_t{data[i]} << (8 * i);
+    const double value = std::bit_cast<double>(bits);
     const char16_t separator = size > sizeof bits ? kSeparators[data[sizeof bits] % std::size(kSeparators)] : u'.';
 
-    const QString expected = ReferenceFloatToStr(value, separator);
-    const QString actual = FloatToStr(value, TFormatSettings{.DecimalSeparator = separator});
+    const std::u16string expected = ReferenceFloatToStr(value, separator);
+    const std::u16string actual = FloatToStr(value, TFormatSettings{.DecimalSeparator = separator});
     if (actual != expected) {
         std::fprintf(stderr, "FloatToStr(%.17g) with '%s': \"%s\", the reference writes \"%s\"\n", value,
-                     QString(QChar(separator)).toUtf8().constData(), actual.toUtf8().constData(),
-                     expected.toUtf8().constData());
+                     Utf16ToUtf8(std::u16string(1, separator)).c_str(), Utf16ToUtf8(actual).c_str(),
+                     Utf16ToUtf8(expected).c_str());
         std::abort();
     }
     return 0;

@@ -6,8 +6,6 @@
 #include "Exceptions.h"
 #include "SysUtils.h"
 
-#include <QString>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -71,9 +69,9 @@ std::optional<std::int32_t> ReferenceStrToInt(std::u16string text)
     return static_cast<std::int32_t>(value);
 }
 
-[[noreturn]] void Mismatch(const QString& text, const char* what)
+[[noreturn]] void Mismatch(const std::u16string& text, const std::string& what)
 {
-    std::fprintf(stderr, "StrToInt(\"%s\"): %s\n", text.toUtf8().constData(), what);
+    std::fprintf(stderr, "StrToInt(\"%s\"): %s\n", Utf16ToUtf8(text).c_str(), what.c_str());
     std::abort();
 }
 
@@ -81,18 +79,18 @@ std::optional<std::int32_t> ReferenceStrToInt(std::u16string text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<std::int32_t> expected = ReferenceStrToInt(text.toStdU16String());
+    const std::u16string text = Utf8ToUtf16({reinterpret_cast<const char*>(data), size});
+    const std::optional<std::int32_t> expected = ReferenceStrToInt(text);
     try {
         const std::int32_t value = StrToInt(text);
         if (!expected)
             Mismatch(text, "accepted, the reference rejects it");
         if (value != *expected)
-            Mismatch(text, qPrintable(QStringLiteral("%1, the reference reads %2").arg(value).arg(*expected)));
+            Mismatch(text, std::to_string(value) + ", the reference reads " + std::to_string(*expected));
     } catch (const EConvertError& error) {
         if (expected)
-            Mismatch(text, qPrintable(QStringLiteral("rejected, the reference reads %1").arg(*expected)));
-        if (error.Message() != u'\'' + text + QStringLiteral("' is not a valid integer value"))
+            Mismatch(text, "rejected, the reference reads " + std::to_string(*expected));
+        if (error.Message() != u'\'' + text + u"' is not a valid integer value")
             Mismatch(text, "rejected with another message");
     }
     return 0;

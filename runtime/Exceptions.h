@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <exception>
+#include <string>
 
-// The root of every failure the program reports: it carries the text the user is shown.
+// The root of every failure the program reports: it carries the text the user is shown, in
+// UTF-16 as the windows show it, and in UTF-8 for what().
 class Exception : public std::exception {
 public:
-    explicit Exception(const QString& message) : message_(message), utf8_(message.toUtf8()) {}
+    explicit Exception(std::u16string message);
 
-    const QString& Message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
+    const std::u16string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
 
 private:
-    QString message_;
-    QByteArray utf8_; // what() must hand out a pointer that lives as long as the exception
+    std::u16string message_;
+    std::string utf8_; // what() must hand out a pointer that lives as long as the exception
 };
 
 // A text that is not a number of the kind asked for.
@@ -40,3 +39,5 @@ public:
 [[noreturn]] void RaiseInvalidOp();
 // The one place a draw outside [0, 1) is reported from; the message quotes it.
 [[noreturn]] void RaiseDrawOutOfRange(double draw);
+// The one place a text that is no integer is reported from; the message quotes it whole.
+[[noreturn]] void RaiseNotAnInteger(std::u16string_view text);

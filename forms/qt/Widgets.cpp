@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "Widgets.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -6,9 +6,9 @@
 
 #include <limits>
 
-TButton::TButton(QWidget* parent) : TGuarded(parent) {}
+ButtonWidget::ButtonWidget(QWidget* parent) : TGuarded(parent) {}
 
-void TButton::keyPressEvent(QKeyEvent* event)
+void ButtonWidget::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -34,21 +34,21 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget* parent) : TGuarded(parent)
+EditWidget::EditWidget(QWidget* parent) : TGuarded(parent)
 {
     // QLineEdit would cut a longer text at 32767 characters without a word, and a message about
     // the text would then quote another text than the one the user gave.
     setMaxLength(std::numeric_limits<int>::max());
 }
 
-void TEdit::SetText(const QString& text)
+void EditWidget::SetText(const QString& text)
 {
     setText(text);
     // QLineEdit leaves the caret at the end, and a text longer than the field then shows its end.
     setCursorPosition(0);
 }
 
-void TEdit::focusInEvent(QFocusEvent* event)
+void EditWidget::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     // A click places the caret where it lands, and focus coming back from a popup leaves the
@@ -58,7 +58,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
         selectAll();
 }
 
-void TEdit::contextMenuEvent(QContextMenuEvent* event)
+void EditWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu is a window of its own, which takes the application's font rather than the field's.
     QMenu* menu = createStandardContextMenu(); // a child of the field, deleted when it closes
@@ -67,7 +67,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-TLabel::TLabel(QWidget* parent) : TGuarded(parent)
+LabelWidget::LabelWidget(QWidget* parent) : TGuarded(parent)
 {
     setTextFormat(Qt::PlainText);
 }

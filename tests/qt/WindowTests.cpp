@@ -2,8 +2,8 @@
 // and the error box.
 
 #include "Emulation.h"
-#include "MainIcon.h"
 #include "MessageBoxes.h"
+#include "QtForms.h"
 #include "Unit24.h"
 
 #include <QAccessible>
@@ -37,7 +37,7 @@ struct PictureContents {
 PictureContents Examine(const QImage& picture)
 {
     PictureContents contents;
-    const QRgb background = ColorToRGB(clBtnFace);
+    const QRgb background = ColorToPixel(clBtnFace);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb pixel = picture.pixel(x, y) | 0xFF000000;
@@ -111,9 +111,10 @@ private slots:
 
 private:
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void TypeInto(TEdit* field, const QString& text);
+    void TypeInto(QLineEdit* field, const QString& text);
     QImage ShownPicture() const;
     QWidget* Control(const QString& name) const;
+    FormWindow* Window() const { return QtWidget(form_.get()); }
 
     std::unique_ptr<TForm24> form_;
 };
@@ -121,8 +122,8 @@ private:
 void WindowTests::init()
 {
     form_ = std::make_unique<TForm24>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Window()->show();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
 }
 
 void WindowTests::cleanup()
@@ -132,10 +133,10 @@ void WindowTests::cleanup()
 
 void WindowTests::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(form_->windowHandle(), key, modifiers);
+    QTest::keyClick(Window()->windowHandle(), key, modifiers);
 }
 
-void WindowTests::TypeInto(TEdit* field, const QString& text)
+void WindowTests::TypeInto(QLineEdit* field, const QString& text)
 {
     QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
@@ -146,7 +147,7 @@ void WindowTests::TypeInto(TEdit* field, const QString& text)
 // What the drawing area shows, in device pixels.
 QImage WindowTests::ShownPicture() const
 {
-    QImage picture = form_->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage picture = QtWidget(form_->PaintBox1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     picture.setDevicePixelRatio(1);
     return picture;
 }
@@ -154,10 +155,10 @@ QImage WindowTests::ShownPicture() const
 QWidget* WindowTests::Control(const QString& name) const
 {
     const std::map<QString, QWidget*> controls{
-        {u"Button1"_qs, form_->Button1}, {u"PaintBox1"_qs, form_->PaintBox1}, {u"Label1"_qs, form_->Label1},
-        {u"Edit1"_qs, form_->Edit1},     {u"Label2"_qs, form_->Label2},       {u"Edit2"_qs, form_->Edit2},
-        {u"Label3"_qs, form_->Label3},   {u"Edit3"_qs, form_->Edit3},         {u"Edit4"_qs, form_->Edit4},
-        {u"Label4"_qs, form_->Label4},   {u"Label5"_qs, form_->Label5},
+        {u"Button1"_qs, QtWidget(form_->Button1)}, {u"PaintBox1"_qs, QtWidget(form_->PaintBox1)}, {u"Label1"_qs, QtWidget(form_->Label1)},
+        {u"Edit1"_qs, QtWidget(form_->Edit1)},     {u"Label2"_qs, QtWidget(form_->Label2)},       {u"Edit2"_qs, QtWidget(form_->Edit2)},
+        {u"Label3"_qs, QtWidget(form_->Label3)},   {u"Edit3"_qs, QtWidget(form_->Edit3)},         {u"Edit4"_qs, QtWidget(form_->Edit4)},
+        {u"Label4"_qs, QtWidget(form_->Label4)},   {u"Label5"_qs, QtWidget(form_->Label5)},
     };
     const auto found = controls.find(name);
     return found == controls.end() ? nullptr : found->second;
@@ -165,18 +166,18 @@ QWidget* WindowTests::Control(const QString& name) const
 
 void WindowTests::showsTheWindowAsDeclared()
 {
-    QCOMPARE(form_->windowTitle(), u"Монте-Карло"_qs);
-    QCOMPARE(form_->windowHandle()->title(), u"Монте-Карло"_qs); // nothing appended
-    QCOMPARE(form_->size(), QSize(527, 243));
-    QCOMPARE(QFontInfo(form_->font()).family(), u"Tahoma"_qs);
-    QCOMPARE(form_->font().pixelSize(), 11);
-    QCOMPARE(form_->palette().color(QPalette::Window).rgb(), ColorToRGB(clBtnFace));
-    QCOMPARE(form_->style()->name(), u"windows"_qs);
+    QCOMPARE(Window()->windowTitle(), u"Монте-Карло"_qs);
+    QCOMPARE(Window()->windowHandle()->title(), u"Монте-Карло"_qs); // nothing appended
+    QCOMPARE(Window()->size(), QSize(527, 243));
+    QCOMPARE(QFontInfo(Window()->font()).family(), u"Tahoma"_qs);
+    QCOMPARE(Window()->font().pixelSize(), 11);
+    QCOMPARE(Window()->palette().color(QPalette::Window).rgb(), ColorToPixel(clBtnFace));
+    QCOMPARE(Window()->style()->name(), u"windows"_qs);
 
-    QCOMPARE(form_->Edit1->text(), u"5"_qs);
-    QCOMPARE(form_->Edit2->text(), u"100"_qs);
-    QCOMPARE(form_->Edit3->text(), QString());
-    QCOMPARE(form_->Edit4->text(), QString());
+    QCOMPARE(QtWidget(form_->Edit1)->text(), u"5"_qs);
+    QCOMPARE(QtWidget(form_->Edit2)->text(), u"100"_qs);
+    QCOMPARE(QtWidget(form_->Edit3)->text(), QString());
+    QCOMPARE(QtWidget(form_->Edit4)->text(), QString());
     const PictureContents picture = Examine(ShownPicture());
     QCOMPARE(picture.RedPixels + picture.CirclePixels + picture.OtherBlackPixels + picture.OtherPixels, 0);
 }
@@ -210,8 +211,8 @@ void WindowTests::placesTheControls()
     QWidget* control = Control(name);
     QVERIFY(control);
 
-    QCOMPARE(form_->findChild<QWidget*>(name), control);
-    QCOMPARE(control->parentWidget(), form_.get());
+    QCOMPARE(Window()->findChild<QWidget*>(name), control);
+    QCOMPARE(control->parentWidget(), Window());
     QCOMPARE(control->pos(), bounds.topLeft());
     QCOMPARE(control->height(), bounds.height());
     QVERIFY2(std::abs(control->width() - bounds.width()) <= widthTolerance,
@@ -226,45 +227,45 @@ void WindowTests::placesTheControls()
     }
     // Neighbours that the text could run into: a label must end before its field begins.
     if (name.startsWith(u"Label") && name != u"Label5")
-        QVERIFY(control->geometry().right() < form_->Edit1->x());
+        QVERIFY(control->geometry().right() < QtWidget(form_->Edit1)->x());
 }
 
 void WindowTests::keepsTheControlsInPlaceWhenResized()
 {
-    const QRect button = form_->Button1->geometry();
-    const QRect field = form_->Edit4->geometry();
-    const QRect paintBox = form_->PaintBox1->geometry();
+    const QRect button = QtWidget(form_->Button1)->geometry();
+    const QRect field = QtWidget(form_->Edit4)->geometry();
+    const QRect paintBox = QtWidget(form_->PaintBox1)->geometry();
     for (const QSize size : {QSize(300, 120), QSize(900, 600)}) {
-        form_->resize(size);
-        QTRY_COMPARE(form_->size(), size);
-        QCOMPARE(form_->Button1->geometry(), button);
-        QCOMPARE(form_->Edit4->geometry(), field);
-        QCOMPARE(form_->PaintBox1->geometry(), paintBox);
+        Window()->resize(size);
+        QTRY_COMPARE(Window()->size(), size);
+        QCOMPARE(QtWidget(form_->Button1)->geometry(), button);
+        QCOMPARE(QtWidget(form_->Edit4)->geometry(), field);
+        QCOMPARE(QtWidget(form_->PaintBox1)->geometry(), paintBox);
     }
 }
 
 void WindowTests::tabCyclesThroughTheButtonAndTheFields()
 {
     // The first activation focuses the first control in the tab order.
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 
-    const std::vector<QWidget*> forwards{form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Button1};
+    const std::vector<QWidget*> forwards{QtWidget(form_->Edit1), QtWidget(form_->Edit2), QtWidget(form_->Edit3), QtWidget(form_->Edit4), QtWidget(form_->Button1)};
     for (QWidget* expected : forwards) {
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
-    const std::vector<QWidget*> backwards{form_->Edit4, form_->Edit3, form_->Edit2, form_->Edit1, form_->Button1};
+    const std::vector<QWidget*> backwards{QtWidget(form_->Edit4), QtWidget(form_->Edit3), QtWidget(form_->Edit2), QtWidget(form_->Edit1), QtWidget(form_->Button1)};
     for (QWidget* expected : backwards) {
         Press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
 
     Press(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), form_->Edit1);
-    QCOMPARE(form_->Edit1->text(), u"5"_qs);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Edit1));
+    QCOMPARE(QtWidget(form_->Edit1)->text(), u"5"_qs);
 }
 
 void WindowTests::arrowKeysOnTheButtonMoveTheFocus_data()
@@ -284,27 +285,27 @@ void WindowTests::arrowKeysOnTheButtonMoveTheFocus()
     QFETCH(int, key);
     QFETCH(QString, focused);
     QFETCH(QString, selected);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 
     Press(Qt::Key(key));
 
     QCOMPARE(QApplication::focusWidget(), Control(focused));
     QCOMPARE(qobject_cast<QLineEdit*>(Control(focused))->selectedText(), selected);
-    QCOMPARE(form_->Edit3->text(), QString()); // no run
+    QCOMPARE(QtWidget(form_->Edit3)->text(), QString()); // no run
 }
 
 void WindowTests::arrowKeysInAFieldMoveTheCaret()
 {
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form_->Edit2);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Edit2));
     Press(Qt::Key_End);
     Press(Qt::Key_Left);
-    QCOMPARE(form_->Edit2->cursorPosition(), 2);
+    QCOMPARE(QtWidget(form_->Edit2)->cursorPosition(), 2);
     Press(Qt::Key_Up);
     Press(Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), form_->Edit2);
-    QCOMPARE(form_->Edit2->cursorPosition(), 3);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Edit2));
+    QCOMPARE(QtWidget(form_->Edit2)->cursorPosition(), 3);
 }
 
 void WindowTests::buttonKeys_data()
@@ -326,14 +327,14 @@ void WindowTests::buttonKeys()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, runs);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 
     Press(Qt::Key(key), modifiers);
 
-    QCOMPARE(!form_->Edit3->text().isEmpty(), runs);
-    QCOMPARE(!form_->Edit4->text().isEmpty(), runs);
+    QCOMPARE(!QtWidget(form_->Edit3)->text().isEmpty(), runs);
+    QCOMPARE(!QtWidget(form_->Edit4)->text().isEmpty(), runs);
     QCOMPARE(Examine(ShownPicture()).RedPixels > 0, runs);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 }
 
 void WindowTests::enterAndEscapeDoNothing_data()
@@ -360,9 +361,9 @@ void WindowTests::enterAndEscapeDoNothing()
     Press(Qt::Key(key));
     QTest::qWait(20);
 
-    QCOMPARE(form_->Edit3->text(), QString());
-    QCOMPARE(form_->Edit4->text(), QString());
-    QVERIFY(form_->isVisible());
+    QCOMPARE(QtWidget(form_->Edit3)->text(), QString());
+    QCOMPARE(QtWidget(form_->Edit4)->text(), QString());
+    QVERIFY(Window()->isVisible());
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(Examine(ShownPicture()).CirclePixels, 0);
 }
@@ -370,28 +371,28 @@ void WindowTests::enterAndEscapeDoNothing()
 void WindowTests::selectsTheTextWhenFocusedOtherwiseThanByAClick()
 {
     Press(Qt::Key_Tab);
-    QCOMPARE(form_->Edit1->selectedText(), u"5"_qs);
+    QCOMPARE(QtWidget(form_->Edit1)->selectedText(), u"5"_qs);
     Press(Qt::Key_Tab);
-    QCOMPARE(form_->Edit2->selectedText(), u"100"_qs);
+    QCOMPARE(QtWidget(form_->Edit2)->selectedText(), u"100"_qs);
     Press(Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(form_->Edit1->selectedText(), u"5"_qs);
+    QCOMPARE(QtWidget(form_->Edit1)->selectedText(), u"5"_qs);
 
-    QTest::mouseClick(form_->Edit2, Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), form_->Edit2);
-    QVERIFY(!form_->Edit2->hasSelectedText());
+    QTest::mouseClick(QtWidget(form_->Edit2), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Edit2));
+    QVERIFY(!QtWidget(form_->Edit2)->hasSelectedText());
 
     // Another window takes the activation and gives it back: the field is focused again and
     // its whole text selected, though only the caret was there before.
     Press(Qt::Key_End);
-    QVERIFY(!form_->Edit2->hasSelectedText());
+    QVERIFY(!QtWidget(form_->Edit2)->hasSelectedText());
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    QCOMPARE(QApplication::focusWidget(), form_->Edit2);
-    QCOMPARE(form_->Edit2->selectedText(), u"100"_qs);
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Edit2));
+    QCOMPARE(QtWidget(form_->Edit2)->selectedText(), u"100"_qs);
 }
 
 void WindowTests::runDrawsInThePointSquare()
@@ -400,8 +401,8 @@ void WindowTests::runDrawsInThePointSquare()
 
     const QImage shown = ShownPicture();
     // One picture pixel on one device pixel, whatever the screen's scaling.
-    QCOMPARE(shown, form_->PaintBox1->Canvas.Image());
-    const qreal ratio = form_->PaintBox1->devicePixelRatioF();
+    QCOMPARE(shown, CanvasImage(form_->PaintBox1->Canvas));
+    const qreal ratio = QtWidget(form_->PaintBox1)->devicePixelRatioF();
     QCOMPARE(shown.size(), (QSizeF(320, 220) * ratio).toSize());
 
     const PictureContents picture = Examine(shown);
@@ -420,10 +421,10 @@ void WindowTests::runDrawsInThePointSquare()
     // in-circle count.
     bool isCount = false;
     bool isNumber = false;
-    const int inCircle = form_->Edit3->text().toInt(&isCount);
-    const double estimate = QString(form_->Edit4->text()).replace(u',', u'.').toDouble(&isNumber);
-    QVERIFY2(isCount && isNumber, qPrintable(form_->Edit3->text() + u' ' + form_->Edit4->text()));
-    QVERIFY2(inCircle >= 0 && inCircle <= 100, qPrintable(form_->Edit3->text()));
+    const int inCircle = QtWidget(form_->Edit3)->text().toInt(&isCount);
+    const double estimate = QString(QtWidget(form_->Edit4)->text()).replace(u',', u'.').toDouble(&isNumber);
+    QVERIFY2(isCount && isNumber, qPrintable(QtWidget(form_->Edit3)->text() + u' ' + QtWidget(form_->Edit4)->text()));
+    QVERIFY2(inCircle >= 0 && inCircle <= 100, qPrintable(QtWidget(form_->Edit3)->text()));
     QCOMPARE(estimate, inCircle * 4 / 100.0);
 }
 
@@ -433,11 +434,11 @@ void WindowTests::pictureSurvivesMinimiseAndRestore()
     const QImage picture = ShownPicture();
     QVERIFY(Examine(picture).RedPixels > 0);
 
-    form_->showMinimized();
-    QTRY_VERIFY(form_->isMinimized());
-    form_->showNormal();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Window()->showMinimized();
+    QTRY_VERIFY(Window()->isMinimized());
+    Window()->showNormal();
+    Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
     QCOMPARE(ShownPicture(), picture);
 
     // A second run clears the first one's picture before drawing its own.
@@ -449,11 +450,11 @@ void WindowTests::pictureSurvivesMinimiseAndRestore()
 void WindowTests::longRunShowsItsPictureWithoutTakingInput()
 {
     Press(Qt::Key_Space);
-    const QString inCircle = form_->Edit3->text();
-    const QString estimate = form_->Edit4->text();
+    const QString inCircle = QtWidget(form_->Edit3)->text();
+    const QString estimate = QtWidget(form_->Edit4)->text();
     // The largest count (a tenth of it under an emulator): spread over every core it still lasts
     // several frames.
-    TypeInto(form_->Edit2, QString::number(ScaledForEmulation(2147483647)));
+    TypeInto(QtWidget(form_->Edit2), QString::number(ScaledForEmulation(2147483647)));
 
     // Every paint of the drawing area while the run goes on: the results still show the last
     // run's, and a key press queued at the first paint waits for the run to end.
@@ -464,19 +465,19 @@ void WindowTests::longRunShowsItsPictureWithoutTakingInput()
     };
     std::vector<PaintDuringRun> paints;
     bool running = false;
-    connect(form_->Button1, &QPushButton::pressed, this, [&] { running = true; });
+    connect(QtWidget(form_->Button1), &QPushButton::pressed, this, [&] { running = true; });
     // Connected after the form's own handler, so called once the run is over.
-    connect(form_->Button1, &QPushButton::clicked, this, [&] { running = false; });
+    connect(QtWidget(form_->Button1), &QPushButton::clicked, this, [&] { running = false; });
     PaintWatcher watcher([&] {
         if (!running)
             return;
         if (paints.empty())
-            QCoreApplication::postEvent(form_->Edit1, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, u"7"_qs));
-        paints.push_back({form_->Edit3->text(), form_->Edit4->text(), form_->Edit1->text()});
+            QCoreApplication::postEvent(QtWidget(form_->Edit1), new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, u"7"_qs));
+        paints.push_back({QtWidget(form_->Edit3)->text(), QtWidget(form_->Edit4)->text(), QtWidget(form_->Edit1)->text()});
     });
-    form_->PaintBox1->installEventFilter(&watcher);
+    QtWidget(form_->PaintBox1)->installEventFilter(&watcher);
 
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form_->Button1), Qt::LeftButton);
 
     QVERIFY(!running);
     QVERIFY2(paints.size() >= 2, qPrintable(u"%1 paints during the run"_qs.arg(paints.size())));
@@ -485,8 +486,8 @@ void WindowTests::longRunShowsItsPictureWithoutTakingInput()
         QCOMPARE(paint.Estimate, estimate);
         QCOMPARE(paint.Side, u"5"_qs);
     }
-    QVERIFY2(form_->Edit3->text().toInt() > 1000, qPrintable(form_->Edit3->text()));
-    QTRY_VERIFY(form_->Edit1->text().contains(u'7'));
+    QVERIFY2(QtWidget(form_->Edit3)->text().toInt() > 1000, qPrintable(QtWidget(form_->Edit3)->text()));
+    QTRY_VERIFY(QtWidget(form_->Edit1)->text().contains(u'7'));
 }
 
 void WindowTests::failedRunShowsTheErrorBox_data()
@@ -512,38 +513,38 @@ void WindowTests::failedRunShowsTheErrorBox()
     QFETCH(QString, message);
     QFETCH(bool, circleDrawn);
     QFETCH(bool, inCircleZero);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    const QString inCircle = form_->Edit3->text();
-    const QString estimate = form_->Edit4->text();
+    QTest::mouseClick(QtWidget(form_->Button1), Qt::LeftButton);
+    const QString inCircle = QtWidget(form_->Edit3)->text();
+    const QString estimate = QtWidget(form_->Edit4)->text();
     QVERIFY(!estimate.isEmpty());
-    TypeInto(form_->Edit1, side);
-    TypeInto(form_->Edit2, points);
+    TypeInto(QtWidget(form_->Edit1), side);
+    TypeInto(QtWidget(form_->Edit2), points);
 
     const ShownMessageBox box =
-        AnswerMessageBox([&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
+        AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form_->Button1), Qt::LeftButton); });
 
     QVERIFY(box.Shown);
     QCOMPARE(box.Text, message);
-    QCOMPARE(box.Title, Application->Title());
+    QCOMPARE(box.Title, ToQString(Application->Title()));
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QCOMPARE(box.Buttons, QMessageBox::Ok);
-    QCOMPARE(form_->Edit3->text(), inCircleZero ? u"0"_qs : inCircle);
-    QCOMPARE(form_->Edit4->text(), estimate);
+    QCOMPARE(QtWidget(form_->Edit3)->text(), inCircleZero ? u"0"_qs : inCircle);
+    QCOMPARE(QtWidget(form_->Edit4)->text(), estimate);
     const PictureContents picture = Examine(ShownPicture());
     QCOMPARE(picture.RedPixels, 0);
     QCOMPARE(picture.CirclePixels > 0, circleDrawn);
 
     // The window stays usable: the next press runs normally.
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    TypeInto(form_->Edit1, u"5"_qs);
-    TypeInto(form_->Edit2, u"100"_qs);
+    QVERIFY(QTest::qWaitForWindowActive(Window()));
+    TypeInto(QtWidget(form_->Edit1), u"5"_qs);
+    TypeInto(QtWidget(form_->Edit2), u"100"_qs);
     Press(Qt::Key_Tab, Qt::ShiftModifier);
     Press(Qt::Key_Tab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
     const ShownMessageBox none = AnswerMessageBox([&] { Press(Qt::Key_Return); });
     QVERIFY(!none.Shown);
-    QVERIFY(!form_->Edit3->text().isEmpty());
-    QVERIFY(!form_->Edit4->text().isEmpty());
+    QVERIFY(!QtWidget(form_->Edit3)->text().isEmpty());
+    QVERIFY(!QtWidget(form_->Edit4)->text().isEmpty());
     QVERIFY(Examine(ShownPicture()).RedPixels > 0);
 }
 
@@ -560,7 +561,7 @@ void WindowTests::pastedTextOfAnyLengthReachesTheErrorMessage()
 {
     QFETCH(QString, pasted);
     QGuiApplication::clipboard()->setText(pasted);
-    for (TEdit* field : {form_->Edit1, form_->Edit3}) {
+    for (EditWidget* field : {QtWidget(form_->Edit1), QtWidget(form_->Edit3)}) {
         QTest::mouseClick(field, Qt::LeftButton);
         field->selectAll();
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
@@ -568,13 +569,13 @@ void WindowTests::pastedTextOfAnyLengthReachesTheErrorMessage()
         QCOMPARE(field->text(), pasted);
     }
 
-    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
+    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form_->Button1), Qt::LeftButton); });
 
     QVERIFY(box.Shown);
     const QString message = u'\'' + pasted + u"' is not a valid integer value."_qs;
-    QCOMPARE(box.Copied, CopiedFromBox(Application->Title(), message));
+    QCOMPARE(box.Copied, CopiedFromBox(ToQString(Application->Title()), message));
     QCOMPARE(box.Spoken, message);
-    QCOMPARE(form_->Edit1->text(), pasted);
+    QCOMPARE(QtWidget(form_->Edit1)->text(), pasted);
 }
 
 void WindowTests::fieldsAreNamedByTheirLabels_data()
@@ -599,7 +600,7 @@ void WindowTests::fieldsAreNamedByTheirLabels()
 
 void WindowTests::iconIs32By32With32Bits()
 {
-    const QIcon icon = MainIcon();
+    const QIcon icon = QApplication::windowIcon();
     QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     const QImage image = icon.pixmap(QSize(32, 32), 1.0).toImage();
     QCOMPARE(image.size(), QSize(32, 32));

@@ -6,21 +6,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+// The Qt widgets behind the controls of StdCtrls.h.
+
 // A push button that the keyboard drives as in a classic dialog: Enter presses it like the space
 // bar, and the arrow keys move the focus through the window's tab order.
-class TButton : public TGuarded<QPushButton> {
+class ButtonWidget : public TGuarded<QPushButton> {
 public:
-    explicit TButton(QWidget* parent);
+    explicit ButtonWidget(QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A single-line field of any length. It selects its whole text when it gets the focus in any way
-// but a click, so that a value reached from the keyboard can be typed over at once.
-class TEdit : public TGuarded<QLineEdit> {
+// A single-line field of any length that selects its whole text when it gets the focus in any way
+// but a click.
+class EditWidget : public TGuarded<QLineEdit> {
 public:
-    explicit TEdit(QWidget* parent);
+    explicit EditWidget(QWidget* parent);
 
     // Replaces the text and shows it from its start, with the caret before its first character.
     void SetText(const QString& text);
@@ -32,7 +34,7 @@ protected:
 };
 
 // A line of plain text that takes no focus.
-class TLabel : public TGuarded<QLabel> {
+class LabelWidget : public TGuarded<QLabel> {
 public:
-    explicit TLabel(QWidget* parent);
+    explicit LabelWidget(QWidget* parent);
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 // The run-time library's extended real: arithmetic with a 64-bit significand, every result
@@ -9,10 +7,12 @@
 // operations a run needs are here: a double or an integer taken exactly, the product, quotient and
 // sum of two values, comparison, and rounding to a double or to an integer.
 //
-// Extended is the x87 `long double` where the processor has that unit (x86-64), and SoftExtended,
-// the same results computed with integers, everywhere else: there `long double` is the 128-bit
-// IEEE type or plain double, whose single or coarser rounding moves values that the 64-bit
-// rounding puts exactly on a pixel half or on the circle.
+// It is computed with integers on every processor. The x87 unit's `long double` would give the
+// same results only at the precision and rounding a thread's control word happens to ask for (a
+// thread that Windows starts computes at 53 bits), and elsewhere `long double` is the 128-bit IEEE
+// type or plain double, whose single or coarser rounding moves values that the 64-bit rounding
+// puts exactly on a pixel half or on the circle. Values are decided this way only for the rare
+// points too close to a half or to the circle for double arithmetic, so the cost does not show.
 
 // The sign, significand and exponent of a value: (-1)^Negative × Significand × 2^Exponent, the
 // significand's top bit set unless the value is zero (then Significand and Exponent are 0).
@@ -57,47 +57,6 @@ private:
     int exponent_ = 0;
 };
 
-#if defined(__x86_64__)
-
-static_assert(LDBL_MANT_DIG == 64, "the x87 type keeps a 64-bit significand");
-
-// The x87 form: every operation one instruction of the unit, which Linux runs at 64-bit precision,
-// rounding to nearest.
-class X87Extended {
-public:
-    X87Extended() = default;
-    explicit X87Extended(double value) : value_(value) {}
-    explicit X87Extended(std::int64_t value) : value_(static_cast<long double>(value)) {}
-    explicit X87Extended(std::int32_t value) : value_(value) {}
-
-    friend X87Extended operator*(X87Extended a, X87Extended b) { return X87Extended(a.value_ * b.value_); }
-    friend X87Extended operator/(X87Extended a, X87Extended b) { return X87Extended(a.value_ / b.value_); }
-    friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.value_ + b.value_); }
-    friend bool operator<=(X87Extended a, X87Extended b) { return a.value_ <= b.value_; }
-
-    double ToDouble() const { return static_cast<double>(value_); }
-    // llrint rounds in the current mode: to nearest, halves to the even neighbour.
-    std::int64_t RoundToInteger() const { return static_cast<std::int64_t>(std::llrint(value_)); }
-
-    ExtendedParts Parts() const
-    {
-        if (value_ == 0)
-            return {std::signbit(value_), 0, 0};
-        int exponent = 0;
-        const long double fraction = std::frexp(std::fabs(value_), &exponent); // in [1/2, 1)
-        return {std::signbit(value_), static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 64};
-    }
-
-private:
-    explicit X87Extended(long double value) : value_(value) {}
-
-    long double value_ = 0;
-};
-
-using Extended = X87Extended;
-
-#else
-
+// The one form on every processor: integers alone decide every result, so that neither the
+// processor's floating-point unit nor the state a thread left it in can change one.
 using Extended = SoftExtended;
-
-#endif

@@ -3,8 +3,8 @@
 
 #include "ErrorBox.h"
 #include "Exceptions.h"
-#include "Forms.h"
 #include "MessageBoxes.h"
+#include "QtForms.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -31,7 +31,7 @@ public:
     {
         Senders.push_back(Sender);
         if (!Failure.isNull())
-            throw EConvertError(Failure);
+            throw EConvertError(FromQString(Failure));
     }
 
     std::vector<TObject*> Senders;
@@ -73,39 +73,46 @@ void Fail()
 }
 
 // Controls of each kind with an event handler that fails, as any handler might.
-class ButtonFailingOnKeys : public TButton {
+class ButtonFailingOnKeys : public ButtonWidget {
 public:
-    ButtonFailingOnKeys() : TButton(nullptr) {}
+    ButtonFailingOnKeys() : ButtonWidget(nullptr) {}
 
 protected:
     void keyPressEvent(QKeyEvent*) override { Fail(); }
 };
 
-class EditFailingOnFocus : public TEdit {
+class EditFailingOnFocus : public EditWidget {
 public:
-    EditFailingOnFocus() : TEdit(nullptr) {}
+    EditFailingOnFocus() : EditWidget(nullptr) {}
 
 protected:
     void focusInEvent(QFocusEvent*) override { Fail(); }
 };
 
-class LabelFailingOnClicks : public TLabel {
+class LabelFailingOnClicks : public LabelWidget {
 public:
-    LabelFailingOnClicks() : TLabel(nullptr) {}
+    LabelFailingOnClicks() : LabelWidget(nullptr) {}
 
 protected:
     void mousePressEvent(QMouseEvent*) override { Fail(); }
 };
 
-class PaintBoxFailingOnPaint : public TPaintBox {
+// The paint box a failing widget shows: it lives as long as the tests.
+TPaintBox& PaintBoxWithoutForm()
+{
+    static TPaintBox paintBox("PaintBox1", std::make_unique<TControl::TNative>(TControl::TNative{nullptr}));
+    return paintBox;
+}
+
+class PaintBoxFailingOnPaint : public PaintBoxWidget {
 public:
-    PaintBoxFailingOnPaint() : TPaintBox(nullptr) {}
+    PaintBoxFailingOnPaint() : PaintBoxWidget(PaintBoxWithoutForm(), nullptr) {}
 
 protected:
     void paintEvent(QPaintEvent*) override { Fail(); }
 };
 
-class FormFailingOnResize : public TForm {
+class FormFailingOnResize : public FormWindow {
 protected:
     void resizeEvent(QResizeEvent*) override { Fail(); }
 };
@@ -168,31 +175,32 @@ void FormTests::buildsItsControlsFromTheDeclaration()
 {
     TTestForm form(TestForm(8));
 
-    QCOMPARE(form.windowTitle(), u"Форма"_qs);
-    QCOMPARE(form.size(), QSize(300, 200));
-    QCOMPARE(form.palette().color(QPalette::Window).rgb(), ColorToRGB(clBtnFace));
-    QCOMPARE(QFontInfo(form.font()).family(), u"Tahoma"_qs); // registered from fonts-wine where missing
-    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(QtWidget(&form)->windowTitle(), u"Форма"_qs);
+    QCOMPARE(QtWidget(&form)->size(), QSize(300, 200));
+    QCOMPARE(QtWidget(&form)->palette().color(QPalette::Window).rgb(), ColorToPixel(clBtnFace));
+    QCOMPARE(QFontInfo(QtWidget(&form)->font()).family(), u"Tahoma"_qs); // registered from fonts-wine where missing
+    QCOMPARE(QtWidget(&form)->font().pixelSize(), 11);
 
-    const std::vector<std::pair<QWidget*, const char*>> controls{
+    const std::vector<std::pair<TControl*, const char*>> controls{
         {form.Button1, "Button1"}, {form.Button2, "Button2"}, {form.Edit1, "Edit1"},
         {form.Edit2, "Edit2"},     {form.Label1, "Label1"},   {form.PaintBox1, "PaintBox1"},
     };
     for (const auto& [control, name] : controls) {
         QVERIFY2(control, name);
-        QCOMPARE(control->objectName(), QLatin1StringView(name));
-        QCOMPARE(control->parentWidget(), &form);
+        QCOMPARE(control->Name(), name);
+        QCOMPARE(QtWidget(control)->objectName(), QLatin1StringView(name));
+        QCOMPARE(QtWidget(control)->parentWidget(), QtWidget(&form));
     }
-    QCOMPARE(form.Button1->geometry(), QRect(100, 150, 75, 25));
-    QCOMPARE(form.Button1->text(), u"Так"_qs);
-    QCOMPARE(form.Edit2->geometry(), QRect(120, 60, 70, 21));
-    QCOMPARE(form.Edit2->text(), u"два"_qs);
-    QCOMPARE(form.PaintBox1->geometry(), QRect(10, 60, 100, 80));
+    QCOMPARE(QtWidget(form.Button1)->geometry(), QRect(100, 150, 75, 25));
+    QCOMPARE(QtWidget(form.Button1)->text(), u"Так"_qs);
+    QCOMPARE(QtWidget(form.Edit2)->geometry(), QRect(120, 60, 70, 21));
+    QCOMPARE(QtWidget(form.Edit2)->text(), u"два"_qs);
+    QCOMPARE(QtWidget(form.PaintBox1)->geometry(), QRect(10, 60, 100, 80));
     // A label takes the size of its text, whatever size was declared.
-    QCOMPARE(form.Label1->text(), u"Перше поле"_qs);
-    QCOMPARE(form.Label1->geometry(),
-             QRect(10, 33, QFontMetrics(form.font()).horizontalAdvance(u"Перше поле"_qs), 13));
-    QCOMPARE(form.Label1->buddy(), form.Edit1);
+    QCOMPARE(QtWidget(form.Label1)->text(), u"Перше поле"_qs);
+    QCOMPARE(QtWidget(form.Label1)->geometry(),
+             QRect(10, 33, QFontMetrics(QtWidget(&form)->font()).horizontalAdvance(u"Перше поле"_qs), 13));
+    QCOMPARE(QtWidget(form.Label1)->buddy(), QtWidget(form.Edit1));
 }
 
 void FormTests::scalesTheLayoutByTheFontsTextHeight_data()
@@ -212,25 +220,26 @@ void FormTests::scalesTheLayoutByTheFontsTextHeight()
     TTestForm form(TestForm(fontSize));
     const auto scaled = [&](int designPixels) { return qRound(designPixels * textHeight / 13.0); };
 
-    QCOMPARE(form.size(), QSize(scaled(300), scaled(200)));
-    QCOMPARE(form.Button1->geometry(), QRect(scaled(100), scaled(150), scaled(75), scaled(25)));
-    QCOMPARE(form.PaintBox1->geometry(), QRect(scaled(10), scaled(60), scaled(100), scaled(80)));
+    QCOMPARE(QtWidget(&form)->size(), QSize(scaled(300), scaled(200)));
+    QCOMPARE(QtWidget(form.Button1)->geometry(), QRect(scaled(100), scaled(150), scaled(75), scaled(25)));
+    QCOMPARE(QtWidget(form.PaintBox1)->geometry(), QRect(scaled(10), scaled(60), scaled(100), scaled(80)));
     // Fields and labels take their height from the font, not from the scaled layout.
-    QCOMPARE(form.Edit1->geometry(), QRect(scaled(120), scaled(30), scaled(70), textHeight + 8));
-    QCOMPARE(form.Label1->pos(), QPoint(scaled(10), scaled(33)));
-    QCOMPARE(form.Label1->height(), textHeight);
+    QCOMPARE(QtWidget(form.Edit1)->geometry(), QRect(scaled(120), scaled(30), scaled(70), textHeight + 8));
+    QCOMPARE(QtWidget(form.Label1)->pos(), QPoint(scaled(10), scaled(33)));
+    QCOMPARE(QtWidget(form.Label1)->height(), textHeight);
 }
 
 void FormTests::focusFollowsTheTabOrder()
 {
     TTestForm form(TestForm(8));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QtWidget(&form)->show();
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(&form)));
 
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
-    const std::vector<QWidget*> onTab{form.Edit1, form.Edit2, form.Button2, form.Button1};
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form.Button1));
+    const std::vector<QWidget*> onTab{QtWidget(form.Edit1), QtWidget(form.Edit2), QtWidget(form.Button2),
+                                     QtWidget(form.Button1)};
     for (QWidget* expected : onTab) {
-        QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(QtWidget(&form)->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);
     }
 }
@@ -238,12 +247,12 @@ void FormTests::focusFollowsTheTabOrder()
 void FormTests::clickCallsTheDeclaredHandler()
 {
     TTestForm form(TestForm(8));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QtWidget(&form)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(&form)));
 
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton);
     QCOMPARE(form.Senders, std::vector<TObject*>{form.Button1});
-    QTest::mouseClick(form.Button2, Qt::LeftButton); // declared without a handler
+    QTest::mouseClick(QtWidget(form.Button2), Qt::LeftButton); // declared without a handler
     QCOMPARE(form.Senders.size(), 1u);
 }
 
@@ -270,22 +279,22 @@ void FormTests::errorBoxShowsTheMessage()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     TTestForm form(TestForm(8));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QtWidget(&form)->show();
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(&form)));
     form.Failure = message;
 
-    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton); });
 
     QVERIFY(box.Shown);
     QCOMPARE(box.Text, shown);
-    QCOMPARE(box.Title, Application->Title());
+    QCOMPARE(box.Title, ToQString(Application->Title()));
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QCOMPARE(box.Buttons, QMessageBox::Ok);
     QVERIFY(box.ApplicationModal);
 
     // The event loop goes on, and the handler runs again on the next click.
     form.Failure = QString();
-    const ShownMessageBox none = AnswerMessageBox([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+    const ShownMessageBox none = AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton); });
     QVERIFY(!none.Shown);
     QCOMPARE(form.Senders.size(), 2u);
 }
@@ -445,7 +454,7 @@ void FormTests::titleComesFromTheExecutableName()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(ApplicationTitleOf(path), title);
+    QCOMPARE(ToQString(ApplicationTitleOf(FromQString(path))), title);
 }
 
 int main(int argc, char* argv[])

@@ -1,15 +1,47 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
-TWorkerPool::TWorkerPool(int threads)
+namespace {
+
+// The pool whose job the current thread is inside, as a worker or as the caller waiting for it.
+thread_local const TWorkerPool* insideJobOf = nullptr;
+
+// Marks the current thread as inside a job of `pool` for its lifetime.
+class InsideJob {
+public:
+    explicit InsideJob(const TWorkerPool& pool) : outer_(std::exchange(insideJobOf, &pool)) {}
+    ~InsideJob() { insideJobOf = outer_; }
+    InsideJob(const InsideJob&) = delete;
+    InsideJob& operator=(const InsideJob&) = delete;
+
+private:
+    const TWorkerPool* outer_;
+};
+
+} // namespace
+
+TWorkerPool::TWorkerPool(int threads, const ThreadStarter& startThread)
 {
-    for (int worker = 0; worker < std::max(threads, 1); ++worker)
-        threads_.emplace_back([this, worker](const std::stop_token& stop) { Work(stop, worker); });
+    for (int worker = 0; worker < std::max(threads, 1); ++worker) {
+        try {
+            threads_.push_back(startThread([this, worker](const std::stop_token& stop) { Work(stop, worker); }));
+        } catch (const std::system_error&) {
+            break; // the threads started so far do the work
+        }
+    }
+}
+
+std::jthread TWorkerPool::StartThread(std::function<void(std::stop_token)> body)
+{
+    return std::jthread(std::move(body));
 }
 
 void TWorkerPool::Work(const std::stop_token& stop, int worker)
 {
+    const InsideJob inside(*this);
     std::uint64_t done = 0;
     for (;;) {
         const std::function<void(int)>* job = nullptr;
@@ -27,9 +59,19 @@ void TWorkerPool::Work(const std::stop_token& stop, int worker)
     }
 }
 
+void TWorkerPool::RunHere(const std::function<void(int)>& job) const
+{
+    for (int worker = 0; worker < std::max(Threads(), 1); ++worker)
+        job(worker);
+}
+
 void TWorkerPool::Run(const std::function<void(int)>& job, std::chrono::nanoseconds interval,
                       const std::function<void()>& whileWaiting)
 {
+    if (Threads() == 0 || insideJobOf == this) {
+        RunHere(job);
+        return;
+    }
     std::lock_guard oneJob(jobs_);
     {
         std::lock_guard lock(mutex_);
@@ -38,6 +80,7 @@ void TWorkerPool::Run(const std::function<void(int)>& job, std::chrono::nanoseco
         ++jobNumber_;
     }
     jobPosted_.notify_all();
+    const InsideJob inside(*this);
     try {
         WaitUntilDone(interval, whileWaiting);
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstructionSet.h"
+#include "RandomLanes.h"
 
 #include <array>
 #include <cstdint>
@@ -49,7 +50,7 @@ public:
 // state held in registers.
 class TRandomStream final : public TPointStream {
 public:
-    static constexpr int kLanes = 8;
+    static constexpr int kLanes = random_lanes::kLanes;
 
     // The stream of chunk `chunk` of the sequence `seed`: its 32 state words are the splitmix64
     // outputs 32 × chunk onwards from the seed, so every chunk's lanes start from states of their
@@ -65,10 +66,9 @@ public:
     // copy gives the same draws.
     void FillWith(TInstructionSet set, std::span<double> draws);
 
-    // The lanes' state: word k of a lane's state is [k][lane], the layout that lets one
-    // instruction step every lane. A loop that steps the lanes itself (through RandomLanes.h)
-    // leaves the state as many steps on as it took.
-    using LaneState = std::array<std::array<std::uint64_t, kLanes>, 4>;
+    // The lanes' state. A loop that steps the lanes itself (through RandomLanes.h) leaves the
+    // state as many steps on as it took.
+    using LaneState = random_lanes::LaneState;
     LaneState& Lanes() { return s_; }
 
 private:

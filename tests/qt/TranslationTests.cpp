@@ -1,6 +1,7 @@
 // Qt's own texts in the user's language: the fields' context menu under a Ukrainian locale, in
 // the window's font. The window's own texts stay as they are.
 
+#include "QtForms.h"
 #include "Translations.h"
 #include "Unit24.h"
 
@@ -25,7 +26,7 @@ private slots:
 
 private:
     // Opens a field's context menu as a right click does, and returns it.
-    QMenu* OpenContextMenu(TEdit* field);
+    QMenu* OpenContextMenu(QLineEdit* field);
 
     std::unique_ptr<TForm24> form_;
 };
@@ -33,8 +34,8 @@ private:
 void TranslationTests::init()
 {
     form_ = std::make_unique<TForm24>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QtWidget(form_.get())->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(form_.get())));
 }
 
 void TranslationTests::cleanup()
@@ -43,10 +44,10 @@ void TranslationTests::cleanup()
         popup->close();
     form_.reset();
     // Back to the user's language, as the application started.
-    LoadQtTranslations(*Application, QLocale::system());
+    LoadQtTranslations(QtApplication(), QLocale::system());
 }
 
-QMenu* TranslationTests::OpenContextMenu(TEdit* field)
+QMenu* TranslationTests::OpenContextMenu(QLineEdit* field)
 {
     const QPoint inside(field->width() / 2, field->height() / 2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
@@ -83,9 +84,9 @@ void TranslationTests::fieldMenuSpeaksTheLocalesLanguage()
 {
     QFETCH(QString, locale);
     QFETCH(QStringList, actions);
-    LoadQtTranslations(*Application, QLocale(locale));
+    LoadQtTranslations(QtApplication(), QLocale(locale));
 
-    for (TEdit* field : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4}) {
+    for (EditWidget* field : {QtWidget(form_->Edit1), QtWidget(form_->Edit2), QtWidget(form_->Edit3), QtWidget(form_->Edit4)}) {
         QMenu* menu = OpenContextMenu(field);
         QVERIFY(menu);
         QStringList texts;
@@ -95,8 +96,8 @@ void TranslationTests::fieldMenuSpeaksTheLocalesLanguage()
         }
         QCOMPARE(texts, actions);
         // The window's font, not the application's: family and pixel size.
-        QCOMPARE(menu->font(), form_->font());
-        QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(form_->font()).family());
+        QCOMPARE(menu->font(), QtWidget(form_.get())->font());
+        QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(QtWidget(form_.get())->font()).family());
         menu->close();
     }
 }
@@ -111,12 +112,12 @@ void TranslationTests::windowTextsStayUkrainian_data()
 void TranslationTests::windowTextsStayUkrainian()
 {
     QFETCH(QString, locale);
-    LoadQtTranslations(*Application, QLocale(locale));
+    LoadQtTranslations(QtApplication(), QLocale(locale));
     form_ = std::make_unique<TForm24>();
-    QCOMPARE(form_->windowTitle(), u"Монте-Карло"_qs);
-    QCOMPARE(form_->Button1->text(), u"Змоделювати"_qs);
-    QCOMPARE(form_->Label1->text(), u"Сторона"_qs);
-    QCOMPARE(form_->Label5->text(), u"Label5"_qs);
+    QCOMPARE(QtWidget(form_.get())->windowTitle(), u"Монте-Карло"_qs);
+    QCOMPARE(QtWidget(form_->Button1)->text(), u"Змоделювати"_qs);
+    QCOMPARE(QtWidget(form_->Label1)->text(), u"Сторона"_qs);
+    QCOMPARE(QtWidget(form_->Label5)->text(), u"Label5"_qs);
 }
 
 int main(int argc, char* argv[])

@@ -1,3 +1,5 @@
+#include "PaintBoxWidget.h"
+
 #include "ExtCtrls.h"
 
 #include <QPainter>
@@ -12,31 +14,39 @@ constexpr auto kFrameInterval = std::chrono::nanoseconds(std::chrono::seconds(1)
 
 } // namespace
 
-TPaintBox::TPaintBox(QWidget* parent) : TGuarded(parent), Canvas(0, 0)
+QImage CanvasImage(const TCanvas& canvas)
 {
-    Canvas.OnChange = [this] { CanvasChanged(); };
+    // A canvas pixel is 0xFFRRGGBB, Qt's RGB32.
+    return QImage(reinterpret_cast<const uchar*>(canvas.Bits()), canvas.Width(), canvas.Height(),
+                  qsizetype{canvas.Stride()} * qsizetype{sizeof(TPixel)}, QImage::Format_RGB32);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*)
+PaintBoxWidget::PaintBoxWidget(TPaintBox& paintBox, QWidget* parent) : TGuarded(parent), paintBox_(paintBox)
+{
+    paintBox_.Canvas.OnChange = [this] { CanvasChanged(); };
+}
+
+void PaintBoxWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage& picture = Canvas.Image();
+    const QImage picture = CanvasImage(paintBox_.Canvas);
     // The target, in the painter's logical pixels, covers exactly the picture's device pixels.
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size()) / devicePixelRatioF()), picture);
 }
 
-void TPaintBox::resizeEvent(QResizeEvent* event)
+void PaintBoxWidget::resizeEvent(QResizeEvent* event)
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize(static_cast<int>(std::ceil(event->size().width() * ratio)),
-                           static_cast<int>(std::ceil(event->size().height() * ratio)));
-    if (Canvas.Image().size() == deviceSize)
+    const int width = static_cast<int>(std::ceil(event->size().width() * ratio));
+    const int height = static_cast<int>(std::ceil(event->size().height() * ratio));
+    TCanvas& canvas = paintBox_.Canvas;
+    if (canvas.Width() == width && canvas.Height() == height)
         return;
-    Canvas = TCanvas(deviceSize.width(), deviceSize.height());
-    Canvas.OnChange = [this] { CanvasChanged(); };
+    canvas = TCanvas(width, height);
+    canvas.OnChange = [this] { CanvasChanged(); };
 }
 
-void TPaintBox::CanvasChanged()
+void PaintBoxWidget::CanvasChanged()
 {
     // Called for every change, thousands of times a second in a long run, so the common case is
     // one clock reading. repaint() paints at once: the run holds the event loop, and nothing but

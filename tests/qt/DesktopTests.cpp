@@ -4,6 +4,7 @@
 // pointer, not to a widget the test picks.
 
 #include "MessageBoxes.h"
+#include "QtForms.h"
 #include "Unit24.h"
 
 #include <QClipboard>
@@ -73,14 +74,16 @@ private slots:
     void errorBoxOfAHugePastedTextFitsTheScreen();
 
 private:
+    FormWindow* Window() const { return QtWidget(form_.get()); }
+
     std::unique_ptr<TForm24> form_;
 };
 
 void DesktopTests::init()
 {
     form_ = std::make_unique<TForm24>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    Window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window()));
 }
 
 void DesktopTests::cleanup()
@@ -91,28 +94,28 @@ void DesktopTests::cleanup()
 void DesktopTests::firstShowActivatesTheWindow()
 {
     // Nothing in the test activates the window: the window manager does, or else the window itself.
-    QTRY_VERIFY_WITH_TIMEOUT(form_->isActiveWindow(), 5000);
-    QCOMPARE(QApplication::focusWidget(), form_->Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->isActiveWindow(), 5000);
+    QCOMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
     // A window manager frames the windows it manages; bare X does not.
-    QTRY_COMPARE(Framed(*form_), WindowManaged());
+    QTRY_COMPARE(Framed(*Window()), WindowManaged());
 
     QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
-    QTRY_VERIFY(!form_->Edit3->text().isEmpty());
-    QVERIFY(!form_->Edit4->text().isEmpty());
+    QTRY_VERIFY(!QtWidget(form_->Edit3)->text().isEmpty());
+    QVERIFY(!QtWidget(form_->Edit4)->text().isEmpty());
 }
 
 void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(form_->isActiveWindow(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Window()->isActiveWindow(), 5000);
     const QString pasted(1 << 20, u'7'); // a megabyte of digits, far beyond the integer range
     const QString message = u'\'' + pasted + u"' is not a valid integer value."_qs;
     QGuiApplication::clipboard()->setText(pasted);
     // Tab selects the side field's text, which the paste replaces.
     QVERIFY(Xdotool({u"key"_qs, u"Tab"_qs, u"ctrl+v"_qs}));
-    QTRY_COMPARE(form_->Edit1->text().size(), pasted.size());
-    QCOMPARE(form_->Edit1->text(), pasted);
+    QTRY_COMPARE(QtWidget(form_->Edit1)->text().size(), pasted.size());
+    QCOMPARE(QtWidget(form_->Edit1)->text(), pasted);
     QVERIFY(Xdotool({u"key"_qs, u"shift+Tab"_qs}));
-    QTRY_COMPARE(QApplication::focusWidget(), form_->Button1);
+    QTRY_COMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 
     // Once the box shows, and a window manager has framed it: what it shows, what Ctrl+C copies
     // from it, and a click at its OK button's centre, which must close it. Whatever fails on the
@@ -165,11 +168,11 @@ void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
     QVERIFY(box.OkButtonOnTop);
     QVERIFY(box.Text.contains(u'\u2026'));
     QVERIFY(boxActive);
-    QCOMPARE(copied, CopiedFromBox(Application->Title(), message));
+    QCOMPARE(copied, CopiedFromBox(ToQString(Application->Title()), message));
     QCOMPARE(box.Spoken, message);
     // The window has the keyboard back, and the text it was given.
-    QTRY_VERIFY(form_->isActiveWindow());
-    QCOMPARE(form_->Edit1->text(), pasted);
+    QTRY_VERIFY(Window()->isActiveWindow());
+    QCOMPARE(QtWidget(form_->Edit1)->text(), pasted);
 }
 
 int main(int argc, char* argv[])

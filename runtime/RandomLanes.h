@@ -1,13 +1,13 @@
 #pragma once
 
-// The generator's eight lanes held in vector registers and stepped there: TRandomStream's own
-// loops store each step's draws, and a loop that uses the draws the moment they are made (the
-// run's plotting) steps the lanes of a stream itself, so that they never go through memory. Both
-// give the same draws in the same order.
+// The random generator's eight xoshiro256+ lanes held in vector registers and stepped there:
+// TRandomStream's own loops store each step's draws, and a loop that uses the draws the moment they
+// are made (the run's plotting) steps the lanes of a stream itself, so that they never go through
+// memory. Both give the same draws in the same order.
 
 #include "InstructionSet.h"
-#include "Random.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -20,9 +20,16 @@
 
 namespace random_lanes {
 
-using Lanes = std::uint64_t __attribute__((vector_size(8 * TRandomStream::kLanes)));
-using SignedLanes = std::int64_t __attribute__((vector_size(8 * TRandomStream::kLanes)));
-using Draws = double __attribute__((vector_size(8 * TRandomStream::kLanes)));
+// Eight lanes are one AVX-512 vector (two AVX2 ones, four of AArch64's).
+inline constexpr int kLanes = 8;
+
+// The lanes' state: word k of a lane's state is [k][lane], the layout that lets one instruction
+// step every lane.
+using LaneState = std::array<std::array<std::uint64_t, kLanes>, 4>;
+
+using Lanes = std::uint64_t __attribute__((vector_size(8 * kLanes)));
+using SignedLanes = std::int64_t __attribute__((vector_size(8 * kLanes)));
+using Draws = double __attribute__((vector_size(8 * kLanes)));
 
 // Whether a loop compiled for `set` converts 64-bit integers to doubles in its vector unit:
 // AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, so there the draws are built from
@@ -57,7 +64,7 @@ template <bool kConvertsInt64>
 // A stream's lanes, loaded from its state and saved back when done with.
 class XoshiroLanes {
 public:
-    [[gnu::always_inline]] explicit XoshiroLanes(const TRandomStream::LaneState& state)
+    [[gnu::always_inline]] explicit XoshiroLanes(const LaneState& state)
     {
         std::memcpy(&s0_, state[0].data(), sizeof s0_);
         std::memcpy(&s1_, state[1].data(), sizeof s1_);
@@ -65,7 +72,7 @@ public:
         std::memcpy(&s3_, state[3].data(), sizeof s3_);
     }
 
-    [[gnu::always_inline]] void Save(TRandomStream::LaneState& state) const
+    [[gnu::always_inline]] void Save(LaneState& state) const
     {
         std::memcpy(state[0].data(), &s0_, sizeof s0_);
         std::memcpy(state[1].data(), &s1_, sizeof s1_);

@@ -14,23 +14,35 @@
 // intervals (a run brings its picture so far to the screen).
 class TWorkerPool {
 public:
-    // Starts `threads` worker threads (at least one).
-    explicit TWorkerPool(int threads);
+    // How a worker thread is started; it throws std::system_error where it cannot be.
+    using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+
+    // Starts `threads` worker threads, or as many as the system lets it start: where it starts
+    // none (a process at its limit of memory or threads), every job runs on the calling thread.
+    explicit TWorkerPool(int threads, const ThreadStarter& startThread = StartThread);
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
 
+    // The worker threads running; 0 where none could be started.
     int Threads() const { return static_cast<int>(threads_.size()); }
 
-    // Runs job(worker) on every thread of the pool, worker 0 to Threads() - 1, and returns once
-    // every one has returned; meanwhile calls whileWaiting on the calling thread about every
-    // `interval`. The job must not throw. If whileWaiting throws, the exception goes on only once
-    // every worker is done: the caller must then have told the job to stop. One job at a time: a
-    // second caller waits for the first job to end.
+    // Runs job(worker) for every worker, 0 to max(Threads(), 1) - 1, and returns once every one
+    // has returned; meanwhile calls whileWaiting on the calling thread about every `interval`. The
+    // job must not throw. If whileWaiting throws, the exception goes on only once every worker is
+    // done: the caller must then have told the job to stop.
+    //
+    // One job at a time: a caller on another thread waits for the job before to end. A job handed
+    // over from within a job of this pool, by one of its workers or by a caller's whileWaiting,
+    // would wait for itself; it runs on the calling thread instead, job(0) to job(Threads() - 1)
+    // one after the other, as it does on a pool without threads.
     void Run(const std::function<void(int)>& job, std::chrono::nanoseconds interval,
              const std::function<void()>& whileWaiting);
 
 private:
+    static std::jthread StartThread(std::function<void(std::stop_token)> body);
+
     void Work(const std::stop_token& stop, int worker);
+    void RunHere(const std::function<void(int)>& job) const;
     void WaitUntilDone(std::chrono::nanoseconds interval, const std::function<void()>& whileWaiting);
 
     std::mutex jobs_; // held by Run for a whole job

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The root of the class library's objects: what an event handler is told its sender is.
+class TObject {
+public:
+    virtual ~TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+
+protected:
+    TObject() = default;
+};
+
+// A control on a form. What the windowing system keeps of it, its native part, is defined by each
+// windowing system's half of the library (forms/qt, forms/win32) and made only there; the form
+// owns its controls.
+class TControl : public TObject {
+public:
+    struct TNative;
+
+    TControl(std::string name, std::unique_ptr<TNative> native);
+    ~TControl() override;
+
+    // The name the control is declared with, such as "Edit1".
+    const std::string& Name() const { return name_; }
+    TNative& Native() const { return *native_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<TNative> native_;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// A thread's floating-point environment as far from the default as a program around the run can
+// leave it: rounding toward zero, subnormals flushed to zero where the processor can (x86-64's
+// SSE unit, AArch64), and on x86-64 the x87 unit at 53-bit precision, the state threads that
+// Windows starts come with. Set on the calling thread for the object's lifetime.
+
+#include <cfenv>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+class HostileFloatingPoint {
+public:
+    HostileFloatingPoint()
+    {
+        std::fegetenv(&saved_);
+        std::fesetround(FE_TOWARDZERO);
+#if defined(__x86_64__)
+        _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
+        std::uint16_t control = 0;
+        asm volatile("fnstcw %0" : "=m"(control));
+        control = static_cast<std::uint16_t>((control & ~kPrecisionMask) | kPrecision53);
+        asm volatile("fldcw %0" : : "m"(control));
+#elif defined(__aarch64__)
+        std::uint64_t fpcr = 0;
+        asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+        fpcr |= kFlushToZero;
+        asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#endif
+    }
+    ~HostileFloatingPoint() { std::fesetenv(&saved_); }
+    HostileFloatingPoint(const HostileFloatingPoint&) = delete;
+    HostileFloatingPoint& operator=(const HostileFloatingPoint&) = delete;
+
+    // Whether the thread computes in the hostile state: what the tests check their premise with.
+    static bool InForce()
+    {
+        bool hostile = std::fegetround() == FE_TOWARDZERO;
+#if defined(__x86_64__)
+        std::uint16_t control = 0;
+        asm volatile("fnstcw %0" : "=m"(control));
+        hostile = hostile && (control & kPrecisionMask) == kPrecision53 && (_mm_getcsr() & kFlushToZero) != 0;
+#endif
+        return hostile;
+    }
+
+    // Whether the thread computes in the default state.
+    static bool DefaultInForce()
+    {
+        bool standard = std::fegetround() == FE_TONEAREST;
+#if defined(__x86_64__)
+        std::uint16_t control = 0;
+        asm volatile("fnstcw %0" : "=m"(control));
+        standard = standard && (control & kPrecisionMask) == kPrecision64 &&
+                   (_mm_getcsr() & (kFlushToZero | kDenormalsAreZero)) == 0;
+#elif defined(__aarch64__)
+        std::uint64_t fpcr = 0;
+        asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+        standard = standard && (fpcr & kFlushToZero) == 0;
+#endif
+        return standard;
+    }
+
+private:
+#if defined(__x86_64__)
+    static constexpr unsigned kFlushToZero = 0x8000;      // MXCSR
+    static constexpr unsigned kDenormalsAreZero = 0x0040; // MXCSR
+    static constexpr std::uint16_t kPrecisionMask = 0x0300;
+    static constexpr std::uint16_t kPrecision53 = 0x0200;
+    static constexpr std::uint16_t kPrecision64 = 0x0300;
+#elif defined(__aarch64__)
+    static constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24; // FPCR.FZ
+#endif
+    std::fenv_t saved_;
+};
