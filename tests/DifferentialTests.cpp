@@ -2,8 +2,8 @@
 // PlotPointExact, the extended-precision arithmetic one point at a time. For the same draws they
 // must mark the same pixels and count the same points: on random draws over many sides, and on
 // draws built to land within a few units in the last place of a pixel half, of the circle, or of
-// a double rounding. Those built draws are also worked out by MPFR, a way independent of the
-// program's extended arithmetic, which PlotPointExact must agree with.
+// a double rounding. Where the machine has MPFR, those built draws are also worked out by it, a way
+// independent of the program's extended arithmetic, which PlotPointExact must agree with.
 // Also the whole run against the oracle on the draws it took, and the generator's copies for each
 // instruction set against each other.
 
@@ -12,13 +12,16 @@
 #include "Exceptions.h"
 #include "Extended.h"
 #include "MonteCarlo.h"
-#include "MpfrOracle.h"
 #include "PointPlot.h"
 #include "Random.h"
 #include "RecordedDraws.h"
 #include "ReplayedDraws.h"
 #include "SysUtils.h"
 #include "WorkerPool.h"
+
+#if MONTECARLO_WITH_MPFR
+#include "MpfrOracle.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -393,6 +396,7 @@ std::pair<std::vector<double>, std::vector<double>> AmongRandomDraws(const std::
 testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std::vector<double>& specialXs,
                                                    const std::vector<double>& specialYs)
 {
+#if MONTECARLO_WITH_MPFR
     for (std::size_t i = 0; i < specialXs.size(); ++i) {
         const PlottedPoint exact = PlotPointExact(specialXs[i], specialYs[i], side);
         const PlottedPoint byMpfr = mpfr_oracle::PlotPoint(specialXs[i], specialYs[i], side);
@@ -403,6 +407,7 @@ testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std:
                    << exact.Inside << "), MPFR (" << byMpfr.Column << ", " << byMpfr.Row << ", " << byMpfr.Inside
                    << ")";
     }
+#endif
     const auto [xs, ys] = AmongRandomDraws(specialXs, specialYs);
     return Comparison(side).Plot(xs, ys, 1024);
 }
@@ -422,11 +427,13 @@ std::vector<double> Around(double draw, int steps)
     return draws;
 }
 
+#if MONTECARLO_WITH_MPFR
 // The point's stored coordinate: the extended product rounded to double, by MPFR.
 double Coordinate(double draw, std::int32_t side)
 {
     return mpfr_oracle::Coordinate(draw, side);
 }
+#endif
 
 struct HalfRow {
     const char* name;
@@ -479,11 +486,13 @@ TEST(ConstructedHalves, DrawsLandOnHalvesOfSide200)
 {
     // The table's premise: on side 200 these draws give coordinates exactly on the half, which the
     // oracle rounds to the even neighbour.
+#if MONTECARLO_WITH_MPFR
     EXPECT_EQ(Coordinate(0.5 / 200, 200), 0.5);
-    EXPECT_EQ(PlotPointExact(0.5 / 200, 0.5 / 200, 200), (PlottedPoint{50, 0, true}));
     EXPECT_EQ(Coordinate(1.5 / 200, 200), 1.5);
-    EXPECT_EQ(PlotPointExact(1.5 / 200, 1.5 / 200, 200), (PlottedPoint{52, 2, true}));
     EXPECT_EQ(Coordinate(199.5 / 200, 200), 199.5);
+#endif
+    EXPECT_EQ(PlotPointExact(0.5 / 200, 0.5 / 200, 200), (PlottedPoint{50, 0, true}));
+    EXPECT_EQ(PlotPointExact(1.5 / 200, 1.5 / 200, 200), (PlottedPoint{52, 2, true}));
     EXPECT_EQ(PlotPointExact(199.5 / 200, 199.5 / 200, 200).Column, 250);
 }
 
@@ -502,9 +511,11 @@ class NearTheCircle : public testing::TestWithParam<CircleRow> {};
 TEST_P(NearTheCircle, PlotLikeTheOracle)
 {
     const CircleRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     const double x = Coordinate(row.drawX, row.side);
     const double y = Coordinate(row.drawY, row.side);
     ASSERT_EQ(mpfr_oracle::CompareWithTheCircle(x, y, row.side), 0) << "the row's draws do not land on the circle";
+#endif
     ASSERT_TRUE(PlotPointExact(row.drawX, row.drawY, row.side).Inside);
 
     std::vector<double> xs;
@@ -530,6 +541,7 @@ const CircleRow kCircleRows[] = {
 INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::ValuesIn(kCircleRows),
     [](const testing::TestParamInfo<CircleRow>& row) { return std::string(row.param.name); });
 
+#if MONTECARLO_WITH_MPFR
 // Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by MPFR; and the
 // program's product, rounded to double, must be the twice-rounded one.
 bool DoubleRounds(double draw, std::int32_t side)
@@ -538,6 +550,7 @@ bool DoubleRounds(double draw, std::int32_t side)
     EXPECT_EQ(twice, (Extended(draw) * Extended(side)).ToDouble()) << "draw " << draw << ", side " << side;
     return twice != mpfr_oracle::Coordinate(draw, side, 53);
 }
+#endif
 
 // Draws found by a search with exact rational arithmetic, m·2^-e: their product with the side,
 // rounded to 64 bits, lands on a 53-bit midpoint whose even neighbour is a coordinate exactly on a
@@ -548,6 +561,9 @@ struct DoubleRoundingRow {
     std::int32_t side;
     std::uint64_t m;
     int e;
+    // The points (draw, 0.3) and (0.3, draw), by MPFR: the half goes to the even pixel.
+    PlottedPoint asX;
+    PlottedPoint asY;
 };
 void PrintTo(const DoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
 
@@ -557,6 +573,7 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
 {
     const DoubleRoundingRow& row = GetParam();
     const double draw = std::ldexp(static_cast<double>(row.m), -row.e);
+#if MONTECARLO_WITH_MPFR
     ASSERT_TRUE(DoubleRounds(draw, row.side)) << "the row's draw does not double-round";
 
     // The premise: the double-rounded coordinate is on a pixel half, the single-rounded one is not,
@@ -566,17 +583,22 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
     ASSERT_TRUE(mpfr_oracle::OnAPixelHalf(x, row.side));
     ASSERT_FALSE(mpfr_oracle::OnAPixelHalf(once, row.side));
     ASSERT_NE(mpfr_oracle::Pixel(once, row.side, 0), mpfr_oracle::Pixel(x, row.side, 0));
+    ASSERT_EQ(mpfr_oracle::PlotPoint(draw, 0.3, row.side), row.asX) << "the row, by MPFR";
+    ASSERT_EQ(mpfr_oracle::PlotPoint(0.3, draw, row.side), row.asY) << "the row, by MPFR";
+#endif
+    EXPECT_EQ(PlotPointExact(draw, 0.3, row.side), row.asX);
+    EXPECT_EQ(PlotPointExact(0.3, draw, row.side), row.asY);
 
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}));
 }
 
 const DoubleRoundingRow kDoubleRoundingRows[] = {
-    {"Scaled148Point5", 152540775, 6687845446645187, 53},
-    {"Scaled149Point5", 516418825, 6732881442918891, 53},
-    {"Scaled199Point5", 516418825, 8984681256604139, 53},
-    {"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53},
-    {"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53},
-    {"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53},
+    {"Scaled148Point5", 152540775, 6687845446645187, 53, {198, 60, true}, {110, 148, true}},
+    {"Scaled149Point5", 516418825, 6732881442918891, 53, {200, 60, true}, {110, 150, true}},
+    {"Scaled199Point5", 516418825, 8984681256604139, 53, {250, 60, false}, {110, 200, false}},
+    {"Scaled199Point5NegativeSide", -516418825, 8984681256604139, 53, {250, 60, false}, {110, 200, false}},
+    {"Scaled149Point5LargerSide", 2064979275, 6732881442918891, 53, {200, 60, true}, {110, 150, true}},
+    {"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53, {250, 60, false}, {110, 200, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::ValuesIn(kDoubleRoundingRows),
@@ -590,6 +612,9 @@ struct CircleDoubleRoundingRow {
     std::int32_t side;
     std::uint64_t mX; // drawX = mX·2^-53
     std::uint64_t mY;
+    // The points (drawX, drawY) and (drawY, drawX), by MPFR: both inside.
+    PlottedPoint asXY;
+    PlottedPoint asYX;
 };
 void PrintTo(const CircleDoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
 
@@ -600,6 +625,7 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
     const CircleDoubleRoundingRow& row = GetParam();
     const double drawX = std::ldexp(static_cast<double>(row.mX), -53);
     const double drawY = std::ldexp(static_cast<double>(row.mY), -53);
+#if MONTECARLO_WITH_MPFR
     ASSERT_TRUE(DoubleRounds(drawX, row.side)) << "the row's x draw does not double-round";
 
     const double y = Coordinate(drawY, row.side);
@@ -607,16 +633,20 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
     const double once = mpfr_oracle::Coordinate(drawX, row.side, 53);
     ASSERT_LE(mpfr_oracle::CompareWithTheCircle(x, y, row.side), 0);
     ASSERT_GT(mpfr_oracle::CompareWithTheCircle(once, y, row.side), 0);
-    ASSERT_TRUE(PlotPointExact(drawX, drawY, row.side).Inside);
+    ASSERT_EQ(mpfr_oracle::PlotPoint(drawX, drawY, row.side), row.asXY) << "the row, by MPFR";
+    ASSERT_EQ(mpfr_oracle::PlotPoint(drawY, drawX, row.side), row.asYX) << "the row, by MPFR";
+#endif
+    EXPECT_EQ(PlotPointExact(drawX, drawY, row.side), row.asXY);
+    EXPECT_EQ(PlotPointExact(drawY, drawX, row.side), row.asYX);
 
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}));
 }
 
 const CircleDoubleRoundingRow kCircleDoubleRoundingRows[] = {
-    {"LargestInt32", 2147483647, 8700885408325270, 2328997966035840},
-    {"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301},
-    {"Side1000003", 1000003, 5202214754407822, 7352999392331557},
-    {"Side98765431", 98765431, 7921801259927837, 4286572431770214},
+    {"LargestInt32", 2147483647, 8700885408325270, 2328997966035840, {243, 52, true}, {102, 193, true}},
+    {"LargestInt32Again", 2147483647, 5409024904135824, 7202227988688301, {170, 160, true}, {210, 120, true}},
+    {"Side1000003", 1000003, 5202214754407822, 7352999392331557, {166, 163, true}, {213, 116, true}},
+    {"Side98765431", 98765431, 7921801259927837, 4286572431770214, {226, 95, true}, {145, 176, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::ValuesIn(kCircleDoubleRoundingRows),
@@ -706,6 +736,7 @@ TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
     hostileThread.join();
 }
 
+#if MONTECARLO_WITH_MPFR
 // Double roundings on the largest side, wherever they fall: random draws, kept when they double-round
 // (about one in two thousand does: the product has up to 84 bits, and round64 must land within
 // 2^-12 units in the last place of a 53-bit midpoint).
@@ -730,6 +761,7 @@ TEST(DoubleRounding, NeverOnAPowerOfTwoOrASmallSide)
             EXPECT_FALSE(DoubleRounds(draw, side)) << draw << " × " << side;
         }
 }
+#endif
 
 // ---- Draws outside [0, 1) ----------------------------------------------------------------------
 

@@ -1,16 +1,20 @@
 // One seed, the same results on every machine: the generator's draws, and from them the plotted
 // pixels, the count and the texts of a run, recorded below. Each check runs through every copy of
-// the loops the processor runs (x86-64: baseline, AVX2, AVX-512; AArch64: its one copy), and the
-// recorded pixels and count are worked out again by MPFR from the same draws.
+// the loops the processor runs (x86-64: baseline, AVX2, AVX-512; elsewhere its one copy), and,
+// where the machine has MPFR, the recorded pixels and count are worked out again by it from the
+// same draws.
 
 #include "Graphics.h"
 #include "MonteCarlo.h"
-#include "MpfrOracle.h"
 #include "PointPlot.h"
 #include "Random.h"
 #include "RecordedDraws.h"
 #include "SysUtils.h"
 #include "WorkerPool.h"
+
+#if MONTECARLO_WITH_MPFR
+#include "MpfrOracle.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,7 @@ constexpr GoldenRun kGoldenRuns[] = {
     {"ThreeChunksAndAPart", 3 * 262'144 + 4321, "621754", "3.14512369855062", 0x87A72F8DC6D204A4},
 };
 
+#if MONTECARLO_WITH_MPFR
 // The points plotted by MPFR: their pixels marked in `hits`, and how many lie inside.
 std::int64_t PlotByMpfr(std::span<const double> xs, std::span<const double> ys, SquareHits& hits)
 {
@@ -97,6 +102,7 @@ std::int64_t PlotByMpfr(std::span<const double> xs, std::span<const double> ys, 
     }
     return inside;
 }
+#endif
 
 // The points' draws: the first kPoints for x, the next kPoints for y.
 std::vector<double> GoldenDraws(TInstructionSet set)
@@ -126,9 +132,11 @@ TEST(Golden, PixelsAndCountOfEveryCopy)
     const std::span xs(draws.data(), kPoints);
     const std::span ys(draws.data() + kPoints, kPoints);
 
+#if MONTECARLO_WITH_MPFR
     SquareHits byMpfr;
     EXPECT_EQ(PlotByMpfr(xs, ys, byMpfr), kInside) << "by MPFR";
     EXPECT_EQ(FingerprintOf(byMpfr), kHitsFingerprint) << "by MPFR";
+#endif
 
     for (const TInstructionSet set : InstructionSets()) {
         if (!ProcessorRuns(set))
@@ -198,12 +206,14 @@ TEST_P(GoldenWholeRun, GivesTheRecordedResults)
     const std::vector<double> xs = random.Xs();
     const std::vector<double> ys = random.Ys();
     ASSERT_EQ(xs.size(), static_cast<std::size_t>(run.points));
+#if MONTECARLO_WITH_MPFR
     SquareHits byMpfr;
     const std::int64_t insideByMpfr = PlotByMpfr(xs, ys, byMpfr);
     EXPECT_EQ(std::to_string(insideByMpfr), run.inCircle) << "by MPFR";
     EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), run.points)),
               run.estimate) << "by MPFR";
     EXPECT_EQ(FingerprintOf(byMpfr), run.pictureFingerprint) << "by MPFR";
+#endif
 }
 
 // The same run on the generator's own streams, as the program makes it.

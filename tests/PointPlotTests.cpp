@@ -1,5 +1,8 @@
-#include "MpfrOracle.h"
 #include "PointPlot.h"
+
+#if MONTECARLO_WITH_MPFR
+#include "MpfrOracle.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,7 @@ namespace {
 // Golden points, each worked out by hand with exact rational arithmetic: the product draw × side
 // rounded to 64 then to 53 bits, ((x × 200) ÷ side) + 50 and (y × 200) ÷ side rounded to 64 bits
 // at each step and then half to even, and x² + y² rounded to 64 bits against the exact side².
-// MPFR works each out once more.
+// MPFR, where the machine has it, works each out once more.
 struct GoldenPoint {
     const char* name;
     double drawX;
@@ -27,7 +30,9 @@ class PlotPointExactGolden : public testing::TestWithParam<GoldenPoint> {};
 TEST_P(PlotPointExactGolden, PlotsAndCounts)
 {
     const GoldenPoint& c = GetParam();
+#if MONTECARLO_WITH_MPFR
     EXPECT_EQ(mpfr_oracle::PlotPoint(c.drawX, c.drawY, c.side), c.expected) << "the row, by MPFR";
+#endif
     EXPECT_EQ(PlotPointExact(c.drawX, c.drawY, c.side), c.expected);
 }
 
