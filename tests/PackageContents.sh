@@ -13,7 +13,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify readelf; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -65,6 +65,11 @@ names "$depends" | grep -qE 'gtest|gmock|benchmark' && fail "Depends names a tes
 dpkg-deb -x "$deb" "$work/root"
 share=$work/root/usr/share
 
+# A program in /usr/bin finds Qt in the system's library folders, with no search path of its own.
+readelf -d "$work/root/usr/bin/montecarlo-pi" >"$work/dynamic" || fail "readelf cannot read the program"
+grep -q '(NEEDED)' "$work/dynamic" || fail "the program names no shared library: $(cat "$work/dynamic")"
+grep -E '\((RUNPATH|RPATH)\)' "$work/dynamic" && fail "the program carries a library search path"
+
 desktop-file-validate "$share/applications/$app_id.desktop" || fail "the launcher does not validate"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not validate"
 grep -qx "Exec=montecarlo-pi" "$share/applications/$app_id.desktop" || fail "the launcher does not start montecarlo-pi"
@@ -81,9 +86,18 @@ for icon in "$share"/icons/hicolor/*x*/apps/$app_id.png; do
         fail "icon in $folder is $(identify -format '%wx%h' "$icon")"
 done
 
-# lintian as root says so first; only errors fail.
+# lintian as root says so first. Errors fail, and so do these tags of any level, each the mark of
+# a program that Debian's build would have made otherwise.
+forbidden_tags=(
+    'hardening-no-[a-z-]+'                            # a hardening flag left out (bind now, relro, ...)
+    'binary-has-unneeded-section'                     # a section that dh_strip removes (.comment, .note)
+    '[a-z-]*(rpath|runpath|library-search-path)[a-z-]*' # a library search path
+)
 status=0
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian -I --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
 grep -v '^running with root privileges' "$work/lintian.log" || true
 ((status == 0)) || fail "lintian reports errors"
+for tag in "${forbidden_tags[@]}"; do
+    grep -E "^[A-Z]: montecarlo-pi: $tag( |\$)" "$work/lintian.log" && fail "lintian reports the tag above"
+done
 echo "PASS"
