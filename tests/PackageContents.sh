@@ -13,7 +13,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify readelf lexgrog; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -69,6 +69,12 @@ share=$work/root/usr/share
 readelf -d "$work/root/usr/bin/montecarlo-pi" >"$work/dynamic" || fail "readelf cannot read the program"
 grep -q '(NEEDED)' "$work/dynamic" || fail "the program names no shared library: $(cat "$work/dynamic")"
 grep -E '\((RUNPATH|RPATH)\)' "$work/dynamic" && fail "the program carries a library search path"
+
+# whatis and apropos show the NAME line as lexgrog reads it, in the user's (UTF-8) locale.
+whatis_line=$(LC_ALL=C.UTF-8 lexgrog "$share/man/man1/montecarlo-pi.1.gz") || fail "lexgrog finds no NAME line"
+echo "whatis: $whatis_line"
+[[ $whatis_line == *': "montecarlo-pi - estimate π by the Monte Carlo method'* ]] ||
+    fail "the manual page's NAME line as whatis shows it"
 
 desktop-file-validate "$share/applications/$app_id.desktop" || fail "the launcher does not validate"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not validate"
