@@ -76,12 +76,19 @@ echo "whatis: $whatis_line"
 [[ $whatis_line == *': "montecarlo-pi - estimate π by the Monte Carlo method'* ]] ||
     fail "the manual page's NAME line as whatis shows it"
 
-desktop-file-validate "$share/applications/$app_id.desktop" || fail "the launcher does not validate"
+hints=$(desktop-file-validate "$share/applications/$app_id.desktop" 2>&1) ||
+    fail "the launcher does not validate: $hints"
+[[ -z $hints ]] || fail "desktop-file-validate: $hints"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not validate"
 grep -qx "Exec=montecarlo-pi" "$share/applications/$app_id.desktop" || fail "the launcher does not start montecarlo-pi"
 grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the launcher's icon is not $app_id"
 grep -qx "Name=Монте-Карло" "$share/applications/$app_id.desktop" || fail "the launcher's name"
-grep -qx "Categories=Education;Science;Math;" "$share/applications/$app_id.desktop" || fail "the launcher's categories"
+# One main category, so that menus show the program once, and mathematics under it.
+grep -qx "Categories=Education;Math;" "$share/applications/$app_id.desktop" || fail "the launcher's categories"
+launcher_categories=$(sed -n 's/^Categories=//p' "$share/applications/$app_id.desktop" | tr ';' '\n' | sed '/^$/d')
+metainfo_categories=$(sed -n 's:^ *<category>\(.*\)</category>$:\1:p' "$share/metainfo/$app_id.metainfo.xml")
+[[ $metainfo_categories == "$launcher_categories" ]] ||
+    fail "the metainfo's categories ($(echo $metainfo_categories)) are not the launcher's ($(echo $launcher_categories))"
 grep -q "<id>$app_id</id>" "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$share/metainfo/$app_id.metainfo.xml" ||
     fail "the metainfo does not launch $app_id.desktop"
