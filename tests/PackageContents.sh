@@ -13,7 +13,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify readelf lexgrog; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -97,6 +97,17 @@ for icon in "$share"/icons/hicolor/*x*/apps/$app_id.png; do
     folder=$(basename "$(dirname "$(dirname "$icon")")")
     [[ $(identify -format '%wx%h' "$icon") == "$folder" ]] ||
         fail "icon in $folder is $(identify -format '%wx%h' "$icon")"
+done
+# The small icons are drawn for their pixel grid, not scaled down: every pixel is one of the
+# scalable icon's colours or wholly transparent, none a blend that scaling leaves at an edge.
+colours=$(grep -o '#[0-9a-f]\{6\}' "$share/icons/hicolor/scalable/apps/$app_id.svg" | sort -u | sed 's/$/ff/')
+[[ -n $colours ]] || fail "no colours in the scalable icon"
+for size in 16 22 24 32 48; do
+    icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+    blends=$(convert "$icon" -alpha set -depth 8 -format '%c' histogram:info:- |
+        awk '{ print tolower($3) }' | grep -vxF -e '#00000000' -e "$colours" || true)
+    [[ -z $blends ]] ||
+        fail "the $size-pixel icon has $(wc -l <<<"$blends") blended colours: $(head -n 4 <<<"$blends" | tr '\n' ' ')..."
 done
 
 # lintian as root says so first. Errors fail, and so do these tags of any level, each the mark of
