@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as the build makes it: exactly the files a user gets (the program, its
-# launcher, metainfo and icons, Debian's documents), the dependencies it declares, a launcher and
-# metainfo that validate, icons of the size their folder says, one application id throughout,
-# and no error from lintian.
+# launcher, metainfo and icons, Debian's documents), the dependencies it declares, a program
+# without a library search path, a manual page whose NAME line whatis shows whole, a launcher
+# that validates without a hint and metainfo that validates, the categories of both alike, icons
+# of the size their folder says, the small ones drawn for their pixel grid, one application id
+# throughout, and neither an error from lintian nor its tags of a binary that is not hardened and
+# stripped as Debian's are.
 # Usage: PackageContents.sh path/to/build-directory
 set -euo pipefail
 
