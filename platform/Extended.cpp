@@ -14,11 +14,11 @@ constexpr int kSignificandBits = 64;
 // that what is dropped exceeds a tie when it equals one.
 bool RoundsUp(const Uint128& wide, int drop, bool sticky)
 {
-    const Uint128 half = Uint128{1} << (drop - 1);
-    const Uint128 kept = wide >> drop;
-    const Uint128 rest = wide - (kept << drop);
-    const bool odd = (kept.Low() & 1) != 0;
-    return rest > half || (rest == half && (sticky || odd));
+    // The dropped bits moved to the top: a half is the top bit alone.
+    const Uint128 dropped = wide << (128 - drop);
+    const Uint128 half{std::uint64_t{1} << 63, 0};
+    const bool odd = ((wide >> drop).Low() & 1) != 0;
+    return dropped > half || (dropped == half && (sticky || odd));
 }
 
 // The value (-1)^negative × (wide + ε) × 2^exponent, with 0 < ε < 1 where `sticky` and ε = 0
