@@ -3,7 +3,6 @@
 #include "Uint128.h"
 
 #include <bit>
-#include <cmath>
 
 namespace {
 
@@ -156,20 +155,34 @@ bool operator<=(const SoftExtended& a, const SoftExtended& b)
 
 double SoftExtended::ToDouble() const
 {
-    const double sign = negative_ ? -1.0 : 1.0;
+    const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
     if (significand_ == 0)
-        return sign * 0.0;
+        return std::bit_cast<double>(sign);
     // The double keeps 53 bits from the top one at 2^top, fewer below 2^-1022 (subnormals), and
-    // none below 2^-1075: anything smaller than half the least subnormal rounds to zero.
+    // none below 2^-1075: anything smaller than half the least subnormal rounds to zero. The bits
+    // are put together by hand, so that no floating-point operation, and no mode a thread set for
+    // them (flushing subnormals to zero, say), takes part.
     const int top = exponent_ + 63;
     const int drop = top >= -1022 ? 64 - 53 : 64 - 53 + (-1022 - top);
     if (drop > 64)
-        return sign * 0.0;
+        return std::bit_cast<double>(sign);
     const Uint128 wide{significand_};
-    const std::uint64_t kept = (wide >> drop).Low() + (RoundsUp(wide, drop, false) ? 1 : 0);
-    // At most 2^53: exact as a double, and ldexp is exact wherever the result is representable
-    // (and infinite beyond the largest double, as the rounding requires).
-    return sign * std::ldexp(static_cast<double>(kept), exponent_ + drop);
+    std::uint64_t kept = (wide >> drop).Low() + (RoundsUp(wide, drop, false) ? 1 : 0);
+    constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+    if (top < -1022) {
+        // kept × 2^-1074: a subnormal's bits are kept itself, and a kept that rounded up to 2^52
+        // reads as the least normal double, as it should.
+        return std::bit_cast<double>(sign | kept);
+    }
+    // kept × 2^(exponent_ + drop) with kept in [2^52, 2^53], 2^53 where the rounding carried.
+    int biased = exponent_ + drop + 52 + 1023;
+    if (kept == 2 * kHidden) {
+        kept = kHidden;
+        ++biased;
+    }
+    if (biased >= 2047)
+        return std::bit_cast<double>(sign | std::uint64_t{2047} << 52); // beyond the largest double
+    return std::bit_cast<double>(sign | std::uint64_t(biased) << 52 | (kept - kHidden));
 }
 
 std::int64_t SoftExtended::RoundToInteger() const

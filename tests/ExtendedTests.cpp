@@ -6,9 +6,12 @@
 
 #include "Emulation.h"
 #include "Extended.h"
-#include "Mpfr.h"
 #include "Uint128.h"
 #include "X87Extended.h"
+
+#if MONTECARLO_WITH_MPFR
+#include "Mpfr.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -51,11 +55,13 @@ std::uint64_t Bits(double value)
     return std::bit_cast<std::uint64_t>(value);
 }
 
+#if MONTECARLO_WITH_MPFR
 MpfrNumber& Set(MpfrNumber& number, const ExtendedParts& parts)
 {
     SetParts(number, parts);
     return number;
 }
+#endif
 
 // Shorthands for the rows: a positive and a negative value of a significand and exponent.
 constexpr ExtendedParts Pos(std::uint64_t significand, int exponent)
@@ -89,6 +95,7 @@ ExtendedParts Apply(Operation operation, const ExtendedParts& a, const ExtendedP
     return (Build<E>(a) + Build<E>(b)).Parts();
 }
 
+#if MONTECARLO_WITH_MPFR
 ExtendedParts ApplyByMpfr(Operation operation, const ExtendedParts& a, const ExtendedParts& b)
 {
     MpfrNumber x;
@@ -109,6 +116,7 @@ ExtendedParts ApplyByMpfr(Operation operation, const ExtendedParts& a, const Ext
     }
     return PartsOf(result);
 }
+#endif
 
 struct OperationRow {
     const char* name;
@@ -124,7 +132,9 @@ class ExtendedOperation : public testing::TestWithParam<OperationRow> {};
 TEST_P(ExtendedOperation, RoundsToNearestEven)
 {
     const OperationRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     EXPECT_EQ(ApplyByMpfr(row.operation, row.a, row.b), row.expected) << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Apply<SoftExtended>(row.operation, row.a, row.b), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Apply<X87Extended>(row.operation, row.a, row.b), row.expected) << "X87Extended";
@@ -243,9 +253,11 @@ class ExtendedToDouble : public testing::TestWithParam<ToDoubleRow> {};
 TEST_P(ExtendedToDouble, RoundsToNearestEven)
 {
     const ToDoubleRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber value;
     EXPECT_EQ(Bits(mpfr_get_d(Set(value, row.value).get(), MPFR_RNDN)), Bits(row.expected))
         << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Bits(Build<SoftExtended>(row.value).ToDouble()), Bits(row.expected)) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Bits(Build<X87Extended>(row.value).ToDouble()), Bits(row.expected)) << "X87Extended";
@@ -267,7 +279,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtendedToDouble, testing::Values(
     ToDoubleRow{"SubnormalExact", Pos(0xA000000000000000, -1135), 0x1.4p-1072},       // 5 × 2^-1074
     ToDoubleRow{"HalfTheLeastSubnormalToZero", Pos(0x8000000000000000, -1138), 0.0},  // 2^-1075
     ToDoubleRow{"AboveHalfTheLeastSubnormal", Pos(0x8000000000000001, -1138), 0x1.0p-1074},
-    ToDoubleRow{"FarBelowTheLeastSubnormal", Pos(0xFFFFFFFFFFFFFFFF, -1200), 0.0}),
+    ToDoubleRow{"FarBelowTheLeastSubnormal", Pos(0xFFFFFFFFFFFFFFFF, -1200), 0.0},
+    // 2^-1022 (1 - 2^-64) keeps 52 bits, all ones, and rounds up into the least normal double.
+    ToDoubleRow{"SubnormalCarriesIntoTheLeastNormal", Pos(0xFFFFFFFFFFFFFFFF, -1086), 0x1.0p-1022},
+    // At the top: the largest double, and a value that rounds up beyond it, to infinity.
+    ToDoubleRow{"LargestDouble", Pos(0xFFFFFFFFFFFFF800, 960), 0x1.fffffffffffffp1023},
+    ToDoubleRow{"BeyondTheLargestDouble", Pos(0xFFFFFFFFFFFFFFFF, 960), std::numeric_limits<double>::infinity()}),
     [](const testing::TestParamInfo<ToDoubleRow>& row) { return std::string(row.param.name); });
 
 // ---- Rounding to an integer --------------------------------------------------------------------
@@ -284,10 +301,12 @@ class ExtendedRoundToInteger : public testing::TestWithParam<RoundRow> {};
 TEST_P(ExtendedRoundToInteger, HalvesGoToTheEvenNeighbour)
 {
     const RoundRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber value;
     MpfrNumber rounded;
     mpfr_rint(rounded.get(), Set(value, row.value).get(), MPFR_RNDN);
     EXPECT_EQ(mpfr_get_sj(rounded.get(), MPFR_RNDN), row.expected) << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Build<SoftExtended>(row.value).RoundToInteger(), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.value).RoundToInteger(), row.expected) << "X87Extended";
@@ -326,10 +345,12 @@ class ExtendedLessOrEqual : public testing::TestWithParam<CompareRow> {};
 TEST_P(ExtendedLessOrEqual, Compares)
 {
     const CompareRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber a;
     MpfrNumber b;
     EXPECT_EQ(mpfr_lessequal_p(Set(a, row.a).get(), Set(b, row.b).get()) != 0, row.expected)
         << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Build<SoftExtended>(row.a) <= Build<SoftExtended>(row.b), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.a) <= Build<X87Extended>(row.b), row.expected) << "X87Extended";
@@ -382,6 +403,7 @@ private:
     std::mt19937_64 engine_;
 };
 
+#if MONTECARLO_WITH_MPFR
 TEST(ExtendedRandom, OperationsAgreeWithMpfr)
 {
     RandomParts random(64);
@@ -421,6 +443,7 @@ TEST(ExtendedRandom, RoundingsAgreeWithMpfr)
             << i;
     }
 }
+#endif
 
 // ---- The 128-bit integer ----------------------------------------------------------------------
 
@@ -431,8 +454,10 @@ TEST(ExtendedRandom, RoundingsAgreeWithMpfr)
 // never. The rows here take the product and the division to those edges. MPFR checks them with
 // 256 bits of precision, where every integer here is exact.
 
-constexpr mpfr_prec_t kWideBits = 256;
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+
+#if MONTECARLO_WITH_MPFR
+constexpr mpfr_prec_t kWideBits = 256;
 
 MpfrNumber& SetWide(MpfrNumber& number, const Uint128& value)
 {
@@ -480,6 +505,7 @@ Uint128::Division DivisionByMpfr(const Uint128& dividend, std::uint64_t divisor)
     mpfr_sub(n.get(), n.get(), d.get(), MPFR_RNDN);
     return {mpfr_get_uj(quotient.get(), MPFR_RNDN), mpfr_get_uj(n.get(), MPFR_RNDN)};
 }
+#endif
 
 struct ProductRow {
     const char* name;
@@ -494,7 +520,9 @@ class Uint128Product : public testing::TestWithParam<ProductRow> {};
 TEST_P(Uint128Product, IsExact)
 {
     const ProductRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     EXPECT_EQ(ProductByMpfr(row.a, row.b), row.expected) << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Uint128::Product(row.a, row.b), row.expected);
     EXPECT_EQ(Uint128::Product(row.b, row.a), row.expected) << "factors swapped";
 }
@@ -521,9 +549,11 @@ class Uint128Division : public testing::TestWithParam<DivisionRow> {};
 TEST_P(Uint128Division, GivesQuotientAndRemainder)
 {
     const DivisionRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     const Uint128::Division byMpfr = DivisionByMpfr(row.dividend, row.divisor);
     EXPECT_EQ(byMpfr.Quotient, row.quotient) << "the row's quotient, by MPFR";
     EXPECT_EQ(byMpfr.Remainder, row.remainder) << "the row's remainder, by MPFR";
+#endif
     const Uint128::Division division = row.dividend.DividedBy(row.divisor);
     EXPECT_EQ(division.Quotient, row.quotient);
     EXPECT_EQ(division.Remainder, row.remainder);
@@ -547,6 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Uint128Division, testing::Values(
                 0x9ABCDEF0}),
     [](const testing::TestParamInfo<DivisionRow>& row) { return std::string(row.param.name); });
 
+#if MONTECARLO_WITH_MPFR
 // Divisions and products of every size against MPFR: divisors of 1 to 64 bits, many of them with
 // a leading digit of 2^31 or a low digit of all ones or zero (where the digit estimates go wrong
 // most), dividends whose high half is just below the divisor or anything below it.
@@ -579,6 +610,7 @@ TEST(Uint128Random, DivisionsAndProductsAgreeWithMpfr)
         ASSERT_EQ(division.Remainder, byMpfr.Remainder) << std::hex << high << ":" << dividend.Low() << " ÷ " << divisor;
     }
 }
+#endif
 
 #if defined(__x86_64__)
 // The two forms side by side on many more operands than MPFR would check in the time: the run's own
