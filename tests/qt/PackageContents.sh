@@ -147,7 +147,8 @@ done
 # Installed beside what the machine has (simulated), from the archive of the package's own
 # architecture: every dependency is there for it, and nothing has to go. dpkg must know the
 # architecture (scripts/test-arch.sh adds it) for apt to have its archive.
-if (dpkg --print-architecture && dpkg --print-foreign-architectures) | grep -qxF "$architecture"; then
+known=$(dpkg --print-architecture && dpkg --print-foreign-architectures)
+if grep -qxF "$architecture" <<<"$known"; then
     apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
         fail "apt-get cannot install the package: $(tail -n 20 "$work/apt.log")"
     grep '^Remv ' "$work/apt.log" && fail "installing the package removes the packages above"
