@@ -438,8 +438,11 @@ TEST_F(MainWindow, PictureSurvivesMinimiseAndRestore)
     ShowWindow(Window(), SW_MINIMIZE);
     ASSERT_TRUE(PumpUntil([&] { return IsIconic(Window()) != FALSE; }));
     ShowWindow(Window(), SW_RESTORE);
-    SetForegroundWindow(Window());
-    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(Window()) && GetFocus() == Control("Button1"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(Window()); }));
+    // Activated again by a click on the drawing area (a window manager may not activate a window
+    // restored by the program itself): the focus goes back to the button.
+    Click(Control("PaintBox1"));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Control("Button1"); }));
     EXPECT_EQ(ShownPicture(Control("PaintBox1")), picture);
 
     // A second run clears the first one's picture before drawing its own.

@@ -22,8 +22,8 @@ wine_prefix_setup() {
         "$WINE" wineboot --init </dev/null >/dev/null 2>&1
         wineserver -w
         cp /usr/share/wine/fonts/tahoma*.ttf "$prefix/drive_c/windows/Fonts/"
-        "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0 /f
-        "$WINE" reg delete 'HKCU\Control Panel\Colors' /f
+        "$WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0 /f >/dev/null
+        "$WINE" reg delete 'HKCU\Control Panel\Colors' /f >/dev/null
         wineserver -w
         touch "$stamp"
     fi
