@@ -174,7 +174,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 TakeDecimalSeparator();
             break;
         case WM_NCDESTROY:
-            // Destroyed by Windows (the user closed it) or by the form: either way it is gone.
+            // Closed by the user: the window is gone, and with the main form's the event loop ends.
             (void)form->Window.release();
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             if (IsMainForm(*form))
@@ -439,7 +439,15 @@ TForm::TForm() : native_(std::make_unique<TNative>())
     }
 }
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    // Destroyed by the program, not closed by the user: the window goes without telling the form,
+    // which is going itself (and, being the main form, must not end the event loop on the way).
+    if (HWND window = native_->Window.release()) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
 
 void TForm::Show()
 {

@@ -7,6 +7,8 @@
 #include "Graphics.h"
 #include "Win32Forms.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -76,7 +78,11 @@ inline void Click(HWND window)
 {
     RECT bounds{};
     GetWindowRect(window, &bounds);
-    SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    const POINT middle{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    // Nothing of this process's covers the spot: the click is for the window.
+    if (HWND covering = WindowFromPoint(middle); covering && covering != window && !IsChild(window, covering))
+        ADD_FAILURE() << "the window is covered where it is clicked";
+    SetCursorPos(middle.x, middle.y);
     INPUT inputs[2]{};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;

@@ -387,12 +387,15 @@ TEST_F(MainWindow, SelectsTheTextWhenFocusedOtherwiseThanByAClick)
     // whole text selected, though only the caret was there before.
     Press(VK_END, {}, true);
     EXPECT_EQ(Selection(Control("Edit2")), std::make_pair(DWORD{3}, DWORD{3}));
-    const UniqueWindow other(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-    SetForegroundWindow(other.get());
-    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.get(); }));
-    // The user clicks the window's drawing area, which takes no focus itself.
-    Click(Control("PaintBox1"));
+    {
+        const UniqueWindow other(CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1000, 600,
+                                                 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+        SetForegroundWindow(other.get());
+        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.get(); }));
+        EXPECT_NE(GetFocus(), Control("Edit2"));
+    }
+    // The other window closes, and the activation comes back (from the window manager under X).
+    SetForegroundWindow(Window());
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Window(); }));
     EXPECT_EQ(GetFocus(), Control("Edit2"));
     EXPECT_EQ(Selection(Control("Edit2")), std::make_pair(DWORD{0}, DWORD{3}));
