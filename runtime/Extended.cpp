@@ -1,51 +1,43 @@
 #include "Extended.h"
 
+#include "Uint128.h"
+
 #include <bit>
-#include <cmath>
 
 namespace {
 
-// GCC's and clang's 128-bit integer; __extension__ keeps -Wpedantic quiet about it.
-__extension__ typedef unsigned __int128 Uint128;
-
 constexpr int kSignificandBits = 64;
-
-int BitLength(Uint128 v)
-{
-    const auto high = static_cast<std::uint64_t>(v >> 64);
-    const auto low = static_cast<std::uint64_t>(v);
-    return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
-}
 
 // Whether dropping the low `drop` bits of `wide` (1 <= drop <= 127) must round the rest up: to
 // nearest, ties to the even neighbour. `sticky` says that nonzero bits lie below `wide` as well, so
 // that what is dropped exceeds a tie when it equals one.
-bool RoundsUp(Uint128 wide, int drop, bool sticky)
+bool RoundsUp(const Uint128& wide, int drop, bool sticky)
 {
-    const Uint128 half = Uint128{1} << (drop - 1);
-    const Uint128 rest = wide & ((half << 1) - 1);
-    const bool odd = ((wide >> drop) & 1) != 0;
-    return rest > half || (rest == half && (sticky || odd));
+    // The dropped bits moved to the top: a half is the top bit alone.
+    const Uint128 dropped = wide << (128 - drop);
+    const Uint128 half{std::uint64_t{1} << 63, 0};
+    const bool odd = ((wide >> drop).Low() & 1) != 0;
+    return dropped > half || (dropped == half && (sticky || odd));
 }
 
 // The value (-1)^negative × (wide + ε) × 2^exponent, with 0 < ε < 1 where `sticky` and ε = 0
 // otherwise, rounded to 64 significant bits. A sticky value has more than 64 bits in `wide`.
-ExtendedParts Rounded(bool negative, Uint128 wide, int exponent, bool sticky)
+ExtendedParts Rounded(bool negative, const Uint128& wide, int exponent, bool sticky)
 {
-    if (wide == 0)
+    const int length = wide.BitLength();
+    if (length == 0)
         return {negative, 0, 0};
-    const int length = BitLength(wide);
     if (length <= kSignificandBits) {
         const int shift = kSignificandBits - length;
-        return {negative, static_cast<std::uint64_t>(wide) << shift, exponent - shift};
+        return {negative, wide.Low() << shift, exponent - shift};
     }
     const int drop = length - kSignificandBits;
-    Uint128 kept = wide >> drop;
-    if (RoundsUp(wide, drop, sticky))
-        ++kept;
-    if (BitLength(kept) > kSignificandBits) // rounded up to a power of two
+    const std::uint64_t kept = (wide >> drop).Low(); // exactly 64 bits
+    if (!RoundsUp(wide, drop, sticky))
+        return {negative, kept, exponent + drop};
+    if (kept == ~std::uint64_t{0}) // rounded up to a power of two
         return {negative, std::uint64_t{1} << 63, exponent + drop + 1};
-    return {negative, static_cast<std::uint64_t>(kept), exponent + drop};
+    return {negative, kept + 1, exponent + drop};
 }
 
 bool IsZero(const ExtendedParts& v)
@@ -72,7 +64,7 @@ ExtendedParts PartsOf(double value)
     // A normal double is 1.fraction × 2^(biased - 1023), a subnormal 0.fraction × 2^-1022.
     const std::uint64_t significand = biased != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
     const int exponent = (biased != 0 ? biased : 1) - 1023 - 52;
-    return Rounded((bits >> 63) != 0, significand, exponent, false); // exact: at most 53 bits
+    return Rounded((bits >> 63) != 0, Uint128{significand}, exponent, false); // exact: at most 53 bits
 }
 
 ExtendedParts PartsOf(std::int64_t value)
@@ -80,7 +72,7 @@ ExtendedParts PartsOf(std::int64_t value)
     // The magnitude in unsigned arithmetic: the smallest int64 has no positive counterpart.
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return Rounded(value < 0, magnitude, 0, false); // exact: at most 64 bits
+    return Rounded(value < 0, Uint128{magnitude}, 0, false); // exact: at most 64 bits
 }
 
 } // namespace
@@ -92,7 +84,7 @@ SoftExtended::SoftExtended(std::int64_t value) : SoftExtended(PartsOf(value)) {}
 SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
 {
     // The 128-bit product of two 64-bit significands is exact; one rounding follows.
-    return SoftExtended(Rounded(a.negative_ != b.negative_, Uint128{a.significand_} * b.significand_,
+    return SoftExtended(Rounded(a.negative_ != b.negative_, Uint128::Product(a.significand_, b.significand_),
                                 a.exponent_ + b.exponent_, false));
 }
 
@@ -102,15 +94,15 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
     if (a.significand_ == 0)
         return SoftExtended(ExtendedParts{negative, 0, 0});
     // Both significands lie in [2^63, 2^64). Shifting the dividend so that the integer quotient
-    // has 64 bits, and doubling the remainder for one bit more, gives that bit (the half) and
-    // whether anything lies below it.
+    // has 64 bits (a·2^63 ÷ b < 2^64 where a >= b, a·2^64 ÷ b < 2^64 where a < b: the high half
+    // stays below the divisor), and doubling the remainder for one bit more, gives that bit (the
+    // half) and whether anything lies below it.
     const int shift = a.significand_ >= b.significand_ ? 63 : 64;
-    const Uint128 dividend = Uint128{a.significand_} << shift;
-    const Uint128 quotient = dividend / b.significand_;
-    const Uint128 twiceRemainder = (dividend % b.significand_) << 1;
-    const bool half = twiceRemainder >= b.significand_;
+    const Uint128::Division division = (Uint128{a.significand_} << shift).DividedBy(b.significand_);
+    const Uint128 twiceRemainder = Uint128{division.Remainder} << 1;
+    const bool half = twiceRemainder >= Uint128{b.significand_};
     const bool sticky = twiceRemainder != (half ? Uint128{b.significand_} : Uint128{0});
-    return SoftExtended(Rounded(negative, (quotient << 1) | (half ? 1u : 0u),
+    return SoftExtended(Rounded(negative, (Uint128{division.Quotient} << 1) + Uint128{half ? 1u : 0u},
                                 a.exponent_ - b.exponent_ - shift - 1, sticky));
 }
 
@@ -134,11 +126,11 @@ SoftExtended operator+(const SoftExtended& a, const SoftExtended& b)
     const int difference = large.Exponent - small.Exponent;
     const Uint128 larger = Uint128{large.Significand} << 63;
     const Uint128 smaller = Uint128{small.Significand} << 63;
-    Uint128 aligned = 0;
+    Uint128 aligned;
     bool sticky = true;
     if (difference < 127) {
         aligned = smaller >> difference;
-        sticky = (smaller & ((Uint128{1} << difference) - 1)) != 0;
+        sticky = (aligned << difference) != smaller; // bits fell off
     }
     const int exponent = large.Exponent - 63;
     if (large.Negative == small.Negative)
@@ -146,7 +138,7 @@ SoftExtended operator+(const SoftExtended& a, const SoftExtended& b)
     if (larger == aligned && !sticky)
         return SoftExtended(); // x + (-x) is +0
     // larger - aligned - ε, with 0 < ε < 1 when sticky, is (larger - aligned - 1) + (1 - ε).
-    return SoftExtended(Rounded(large.Negative, larger - aligned - (sticky ? 1 : 0), exponent, sticky));
+    return SoftExtended(Rounded(large.Negative, larger - aligned - Uint128{sticky ? 1u : 0u}, exponent, sticky));
 }
 
 bool operator<=(const SoftExtended& a, const SoftExtended& b)
@@ -163,22 +155,34 @@ bool operator<=(const SoftExtended& a, const SoftExtended& b)
 
 double SoftExtended::ToDouble() const
 {
-    const double sign = negative_ ? -1.0 : 1.0;
+    const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
     if (significand_ == 0)
-        return sign * 0.0;
+        return std::bit_cast<double>(sign);
     // The double keeps 53 bits from the top one at 2^top, fewer below 2^-1022 (subnormals), and
-    // none below 2^-1075: anything smaller than half the least subnormal rounds to zero.
+    // none below 2^-1075: anything smaller than half the least subnormal rounds to zero. The bits
+    // are put together by hand, so that no floating-point operation, and no mode a thread set for
+    // them (flushing subnormals to zero, say), takes part.
     const int top = exponent_ + 63;
     const int drop = top >= -1022 ? 64 - 53 : 64 - 53 + (-1022 - top);
     if (drop > 64)
-        return sign * 0.0;
-    const Uint128 wide = significand_;
-    Uint128 kept = wide >> drop;
-    if (RoundsUp(wide, drop, false))
-        ++kept;
-    // At most 2^53: exact as a double, and ldexp is exact wherever the result is representable
-    // (and infinite beyond the largest double, as the rounding requires).
-    return sign * std::ldexp(static_cast<double>(static_cast<std::uint64_t>(kept)), exponent_ + drop);
+        return std::bit_cast<double>(sign);
+    const Uint128 wide{significand_};
+    std::uint64_t kept = (wide >> drop).Low() + (RoundsUp(wide, drop, false) ? 1 : 0);
+    constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+    if (top < -1022) {
+        // kept × 2^-1074: a subnormal's bits are kept itself, and a kept that rounded up to 2^52
+        // reads as the least normal double, as it should.
+        return std::bit_cast<double>(sign | kept);
+    }
+    // kept × 2^(exponent_ + drop) with kept in [2^52, 2^53], 2^53 where the rounding carried.
+    int biased = exponent_ + drop + 52 + 1023;
+    if (kept == 2 * kHidden) {
+        kept = kHidden;
+        ++biased;
+    }
+    if (biased >= 2047)
+        return std::bit_cast<double>(sign | std::uint64_t{2047} << 52); // beyond the largest double
+    return std::bit_cast<double>(sign | std::uint64_t(biased) << 52 | (kept - kHidden));
 }
 
 std::int64_t SoftExtended::RoundToInteger() const
@@ -189,8 +193,8 @@ std::int64_t SoftExtended::RoundToInteger() const
     if (exponent_ >= 0) {
         magnitude = significand_ << exponent_; // only -2^63 lies in range here
     } else {
-        const Uint128 wide = significand_;
-        magnitude = static_cast<std::uint64_t>(wide >> -exponent_) + (RoundsUp(wide, -exponent_, false) ? 1 : 0);
+        const Uint128 wide{significand_};
+        magnitude = (wide >> -exponent_).Low() + (RoundsUp(wide, -exponent_, false) ? 1 : 0);
     }
     return negative_ ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }

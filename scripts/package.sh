@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh package
 
-# Debian's hardening: fortified functions, stack protector, read-only relocations, bind now.
+# Debian's hardening: fortified functions, stack protector, read-only relocations, and bind now,
+# which dpkg-buildflags leaves out unless asked for all of it.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS

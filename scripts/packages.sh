@@ -31,7 +31,8 @@ test=(
     openbox                                     # the window under an X window manager
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read
-    desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked
+    desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked,
+    man-db                                      # and the manual page's NAME line as whatis reads it
 )
 aarch64=(
     cmake make locales qt6-base-dev qt6-base-dev-tools  # the build machine's: CMake, Qt's tools

@@ -20,6 +20,10 @@ if [[ ${1:-} == program ]]; then
     cmake --build "$build_folder" --parallel "$(nproc)" --target montecarlo-pi
 else
     bash scripts/packages.sh test "${compiler[@]}"
-    cmake -S . -B "$build_folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+    # The package check packs this build's program, so it is linked as scripts/package.sh links
+    # it, with Debian's hardening; the compiler's flags, and the code the tests and benchmarks
+    # run, stay the build type's.
+    cmake -S . -B "$build_folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+        -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
     cmake --build "$build_folder" --parallel "$(nproc)"
 fi

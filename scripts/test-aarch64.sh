@@ -20,4 +20,4 @@ bash scripts/packages.sh aarch64
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 cmake --build build-aarch64 --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen MONTECARLO_RANDOM_SCALE=10
-ctest --test-dir build-aarch64 --output-on-failure --timeout 600 --parallel "$(nproc)" --exclude-regex '^(end_to_end.*|desktop_tests.*|package_contents|Start[./].*)$' "$@"
+ctest --test-dir build-aarch64 --output-on-failure --timeout 600 --parallel "$(nproc)" --exclude-regex '^(end_to_end.*|desktop_tests.*|start_without_threads|package_contents|Start[./].*)$' "$@"

@@ -20,6 +20,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/LeakSanitizer.supp:print_suppression
 cmake --build build-sanitizers --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-# The package check is left out: a package of instrumented binaries depends on the sanitizers'
-# run-time libraries, which no installed program does.
-ctest --test-dir build-sanitizers --output-on-failure --timeout 1800 --exclude-regex '^package_contents$' "$@"
+# Left out: the package check, as a package of instrumented binaries depends on the sanitizers'
+# run-time libraries, which no installed program does; and the start without threads, whose limit
+# of address space leaves no room for AddressSanitizer's shadow memory.
+ctest --test-dir build-sanitizers --output-on-failure --timeout 1800 --exclude-regex '^(package_contents|start_without_threads)$' "$@"

@@ -1,21 +1,36 @@
 // The extended real: SoftExtended, the integer form every target but x86-64 computes with, against
 // MPFR at 64 bits of precision, and on x86-64 also against the x87 unit (X87Extended), on
-// constructed operands whose results sit on or beside a rounding tie and on many random ones.
+// constructed operands whose results sit on or beside a rounding tie and on many random ones; and
+// beneath it the 128-bit integer it computes with (Uint128), at that integer's own edges.
 // Every row's expected result is checked against MPFR as well, so a wrong row fails too.
 
 #include "Emulation.h"
 #include "Extended.h"
-#include "Mpfr.h"
+#include "Uint128.h"
 #include "X87Extended.h"
+
+#if MONTECARLO_WITH_MPFR
+#include "Mpfr.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <compare>
 #include <cstdint>
+#include <limits>
+#include <ostream>
 #include <random>
 #include <string>
+
+// Beside Uint128, in the global namespace, for GoogleTest to find it by the argument's type: the
+// high half, a colon, the low half.
+void PrintTo(const Uint128& value, std::ostream* os)
+{
+    *os << "0x" << std::hex << value.High() << ":" << value.Low() << std::dec;
+}
 
 namespace {
 
@@ -40,11 +55,13 @@ std::uint64_t Bits(double value)
     return std::bit_cast<std::uint64_t>(value);
 }
 
+#if MONTECARLO_WITH_MPFR
 MpfrNumber& Set(MpfrNumber& number, const ExtendedParts& parts)
 {
     SetParts(number, parts);
     return number;
 }
+#endif
 
 // Shorthands for the rows: a positive and a negative value of a significand and exponent.
 constexpr ExtendedParts Pos(std::uint64_t significand, int exponent)
@@ -78,6 +95,7 @@ ExtendedParts Apply(Operation operation, const ExtendedParts& a, const ExtendedP
     return (Build<E>(a) + Build<E>(b)).Parts();
 }
 
+#if MONTECARLO_WITH_MPFR
 ExtendedParts ApplyByMpfr(Operation operation, const ExtendedParts& a, const ExtendedParts& b)
 {
     MpfrNumber x;
@@ -98,6 +116,7 @@ ExtendedParts ApplyByMpfr(Operation operation, const ExtendedParts& a, const Ext
     }
     return PartsOf(result);
 }
+#endif
 
 struct OperationRow {
     const char* name;
@@ -113,7 +132,9 @@ class ExtendedOperation : public testing::TestWithParam<OperationRow> {};
 TEST_P(ExtendedOperation, RoundsToNearestEven)
 {
     const OperationRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     EXPECT_EQ(ApplyByMpfr(row.operation, row.a, row.b), row.expected) << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Apply<SoftExtended>(row.operation, row.a, row.b), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Apply<X87Extended>(row.operation, row.a, row.b), row.expected) << "X87Extended";
@@ -232,9 +253,11 @@ class ExtendedToDouble : public testing::TestWithParam<ToDoubleRow> {};
 TEST_P(ExtendedToDouble, RoundsToNearestEven)
 {
     const ToDoubleRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber value;
     EXPECT_EQ(Bits(mpfr_get_d(Set(value, row.value).get(), MPFR_RNDN)), Bits(row.expected))
         << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Bits(Build<SoftExtended>(row.value).ToDouble()), Bits(row.expected)) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Bits(Build<X87Extended>(row.value).ToDouble()), Bits(row.expected)) << "X87Extended";
@@ -256,7 +279,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExtendedToDouble, testing::Values(
     ToDoubleRow{"SubnormalExact", Pos(0xA000000000000000, -1135), 0x1.4p-1072},       // 5 × 2^-1074
     ToDoubleRow{"HalfTheLeastSubnormalToZero", Pos(0x8000000000000000, -1138), 0.0},  // 2^-1075
     ToDoubleRow{"AboveHalfTheLeastSubnormal", Pos(0x8000000000000001, -1138), 0x1.0p-1074},
-    ToDoubleRow{"FarBelowTheLeastSubnormal", Pos(0xFFFFFFFFFFFFFFFF, -1200), 0.0}),
+    ToDoubleRow{"FarBelowTheLeastSubnormal", Pos(0xFFFFFFFFFFFFFFFF, -1200), 0.0},
+    // 2^-1022 (1 - 2^-64) keeps 52 bits, all ones, and rounds up into the least normal double.
+    ToDoubleRow{"SubnormalCarriesIntoTheLeastNormal", Pos(0xFFFFFFFFFFFFFFFF, -1086), 0x1.0p-1022},
+    // At the top: the largest double, and a value that rounds up beyond it, to infinity.
+    ToDoubleRow{"LargestDouble", Pos(0xFFFFFFFFFFFFF800, 960), 0x1.fffffffffffffp1023},
+    ToDoubleRow{"BeyondTheLargestDouble", Pos(0xFFFFFFFFFFFFFFFF, 960), std::numeric_limits<double>::infinity()}),
     [](const testing::TestParamInfo<ToDoubleRow>& row) { return std::string(row.param.name); });
 
 // ---- Rounding to an integer --------------------------------------------------------------------
@@ -273,10 +301,12 @@ class ExtendedRoundToInteger : public testing::TestWithParam<RoundRow> {};
 TEST_P(ExtendedRoundToInteger, HalvesGoToTheEvenNeighbour)
 {
     const RoundRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber value;
     MpfrNumber rounded;
     mpfr_rint(rounded.get(), Set(value, row.value).get(), MPFR_RNDN);
     EXPECT_EQ(mpfr_get_sj(rounded.get(), MPFR_RNDN), row.expected) << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Build<SoftExtended>(row.value).RoundToInteger(), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.value).RoundToInteger(), row.expected) << "X87Extended";
@@ -315,10 +345,12 @@ class ExtendedLessOrEqual : public testing::TestWithParam<CompareRow> {};
 TEST_P(ExtendedLessOrEqual, Compares)
 {
     const CompareRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
     MpfrNumber a;
     MpfrNumber b;
     EXPECT_EQ(mpfr_lessequal_p(Set(a, row.a).get(), Set(b, row.b).get()) != 0, row.expected)
         << "the row's expectation, by MPFR";
+#endif
     EXPECT_EQ(Build<SoftExtended>(row.a) <= Build<SoftExtended>(row.b), row.expected) << "SoftExtended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.a) <= Build<X87Extended>(row.b), row.expected) << "X87Extended";
@@ -371,6 +403,7 @@ private:
     std::mt19937_64 engine_;
 };
 
+#if MONTECARLO_WITH_MPFR
 TEST(ExtendedRandom, OperationsAgreeWithMpfr)
 {
     RandomParts random(64);
@@ -410,6 +443,174 @@ TEST(ExtendedRandom, RoundingsAgreeWithMpfr)
             << i;
     }
 }
+#endif
+
+// ---- The 128-bit integer ----------------------------------------------------------------------
+
+// SoftExtended's operations reach Uint128 with normalised significands only: factors and divisors
+// whose top bit is set, dividends shifted by 63 or 64. Its shifts, sums and comparisons are held
+// by the rows above; its product's carries and its division's corrections only by the random
+// operands, by chance; and a divisor whose top bit is clear, which the division shifts first,
+// never. The rows here take the product and the division to those edges. MPFR checks them with
+// 256 bits of precision, where every integer here is exact.
+
+constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+
+#if MONTECARLO_WITH_MPFR
+constexpr mpfr_prec_t kWideBits = 256;
+
+MpfrNumber& SetWide(MpfrNumber& number, const Uint128& value)
+{
+    MpfrNumber low(kWideBits);
+    mpfr_set_uj(number.get(), value.High(), MPFR_RNDN);
+    mpfr_mul_2ui(number.get(), number.get(), 64, MPFR_RNDN);
+    mpfr_set_uj(low.get(), value.Low(), MPFR_RNDN);
+    mpfr_add(number.get(), number.get(), low.get(), MPFR_RNDN);
+    return number;
+}
+
+// An integer from 0 to 2^128 - 1, in its two halves.
+Uint128 WideOf(const MpfrNumber& integer)
+{
+    MpfrNumber high(kWideBits);
+    MpfrNumber low(kWideBits);
+    mpfr_div_2ui(high.get(), integer.get(), 64, MPFR_RNDN);
+    mpfr_floor(high.get(), high.get());
+    mpfr_mul_2ui(low.get(), high.get(), 64, MPFR_RNDN);
+    mpfr_sub(low.get(), integer.get(), low.get(), MPFR_RNDN);
+    return {mpfr_get_uj(high.get(), MPFR_RNDN), mpfr_get_uj(low.get(), MPFR_RNDN)};
+}
+
+Uint128 ProductByMpfr(std::uint64_t a, std::uint64_t b)
+{
+    MpfrNumber x(kWideBits);
+    MpfrNumber y(kWideBits);
+    mpfr_set_uj(x.get(), a, MPFR_RNDN);
+    mpfr_set_uj(y.get(), b, MPFR_RNDN);
+    mpfr_mul(x.get(), x.get(), y.get(), MPFR_RNDN);
+    return WideOf(x);
+}
+
+Uint128::Division DivisionByMpfr(const Uint128& dividend, std::uint64_t divisor)
+{
+    MpfrNumber n(kWideBits);
+    MpfrNumber d(kWideBits);
+    MpfrNumber quotient(kWideBits);
+    SetWide(n, dividend);
+    mpfr_set_uj(d.get(), divisor, MPFR_RNDN);
+    // Rounded towards zero, the quotient keeps its integer part, which 256 bits hold exactly.
+    mpfr_div(quotient.get(), n.get(), d.get(), MPFR_RNDZ);
+    mpfr_floor(quotient.get(), quotient.get());
+    mpfr_mul(d.get(), d.get(), quotient.get(), MPFR_RNDN);
+    mpfr_sub(n.get(), n.get(), d.get(), MPFR_RNDN);
+    return {mpfr_get_uj(quotient.get(), MPFR_RNDN), mpfr_get_uj(n.get(), MPFR_RNDN)};
+}
+#endif
+
+struct ProductRow {
+    const char* name;
+    std::uint64_t a;
+    std::uint64_t b;
+    Uint128 expected;
+};
+void PrintTo(const ProductRow& row, std::ostream* os) { *os << row.name; }
+
+class Uint128Product : public testing::TestWithParam<ProductRow> {};
+
+TEST_P(Uint128Product, IsExact)
+{
+    const ProductRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
+    EXPECT_EQ(ProductByMpfr(row.a, row.b), row.expected) << "the row's expectation, by MPFR";
+#endif
+    EXPECT_EQ(Uint128::Product(row.a, row.b), row.expected);
+    EXPECT_EQ(Uint128::Product(row.b, row.a), row.expected) << "factors swapped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Uint128Product, testing::Values(
+    // (2^64 - 1)² = 2^128 - 2^65 + 1: the middle column sums to exactly 2^32, whose carry is the
+    // high half's last 1.
+    ProductRow{"AllOnesSquared", kAllOnes, kAllOnes, {0xFFFFFFFFFFFFFFFE, 1}},
+    // (2^32 - 1)² × 2^32 = 2^96 - 2^65 + 2^32: one cross product alone, split across the halves.
+    ProductRow{"CrossProductAcrossTheHalves", 0xFFFFFFFF00000000, 0x00000000FFFFFFFF, {0xFFFFFFFE, 0x100000000}}),
+    [](const testing::TestParamInfo<ProductRow>& row) { return std::string(row.param.name); });
+
+struct DivisionRow {
+    const char* name;
+    Uint128 dividend;
+    std::uint64_t divisor;
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+void PrintTo(const DivisionRow& row, std::ostream* os) { *os << row.name; }
+
+class Uint128Division : public testing::TestWithParam<DivisionRow> {};
+
+TEST_P(Uint128Division, GivesQuotientAndRemainder)
+{
+    const DivisionRow& row = GetParam();
+#if MONTECARLO_WITH_MPFR
+    const Uint128::Division byMpfr = DivisionByMpfr(row.dividend, row.divisor);
+    EXPECT_EQ(byMpfr.Quotient, row.quotient) << "the row's quotient, by MPFR";
+    EXPECT_EQ(byMpfr.Remainder, row.remainder) << "the row's remainder, by MPFR";
+#endif
+    const Uint128::Division division = row.dividend.DividedBy(row.divisor);
+    EXPECT_EQ(division.Quotient, row.quotient);
+    EXPECT_EQ(division.Remainder, row.remainder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Uint128Division, testing::Values(
+    // 2^128 - 2^64 - 1 = (2^64 - 1)·(2^64 - 1) + 2^64 - 2: the largest divisor, the largest
+    // quotient, the largest remainder; both digits' estimates one too large.
+    DivisionRow{"LargestDivisor", {0xFFFFFFFFFFFFFFFE, kAllOnes}, kAllOnes, kAllOnes, 0xFFFFFFFFFFFFFFFE},
+    // v = 2^63 + 2^32 - 1 and (v - 1)·2^64 = (2^64 - 2)·v + 2^33 - 2. The first digit's estimate
+    // from v's leading digit 2^31 is 2^32 + 1, two too large (and beyond a digit); the second's
+    // one too large.
+    DivisionRow{"DigitEstimatedTwoTooLarge", {0x80000000FFFFFFFE, 0}, 0x80000000FFFFFFFF, 0xFFFFFFFFFFFFFFFE,
+                0x1FFFFFFFE},
+    // A divisor of one bit is shifted by 63, the dividend with it, across the halves.
+    DivisionRow{"DivisorOne", {0, 0xFEDCBA9876543210}, 1, 0xFEDCBA9876543210, 0},
+    // 3·2^64 - 1 = 3·(2^64 - 1) + 2: shifted by 62, the low half's top bits move up.
+    DivisionRow{"DivisorThree", {2, kAllOnes}, 3, kAllOnes, 2},
+    // 2^32: shifted to 2^63, whose low digit is zero.
+    DivisionRow{"DivisorTwoToThe32", {0xFFFFFFFF, 0x123456789ABCDEF0}, std::uint64_t{1} << 32, 0xFFFFFFFF12345678,
+                0x9ABCDEF0}),
+    [](const testing::TestParamInfo<DivisionRow>& row) { return std::string(row.param.name); });
+
+#if MONTECARLO_WITH_MPFR
+// Divisions and products of every size against MPFR: divisors of 1 to 64 bits, many of them with
+// a leading digit of 2^31 or a low digit of all ones or zero (where the digit estimates go wrong
+// most), dividends whose high half is just below the divisor or anything below it.
+TEST(Uint128Random, DivisionsAndProductsAgreeWithMpfr)
+{
+    std::mt19937_64 engine(128);
+    const auto shaped = [&engine]() -> std::uint64_t {
+        switch (engine() % 6) {
+        case 0:
+            return (std::uint64_t{0x80000000} << 32) | (engine() & 0xFFFFFFFF);
+        case 1:
+            return (engine() << 32) | 0xFFFFFFFF;
+        case 2:
+            return engine() << 32;
+        default:
+            return engine();
+        }
+    };
+    const int cases = ScaledForEmulation(100'000);
+    for (int i = 0; i < cases; ++i) {
+        const std::uint64_t a = shaped() >> (engine() % 64);
+        const std::uint64_t b = shaped() >> (engine() % 64);
+        ASSERT_EQ(Uint128::Product(a, b), ProductByMpfr(a, b)) << std::hex << a << " × " << b;
+        const std::uint64_t divisor = std::max<std::uint64_t>(b, 1);
+        const std::uint64_t high = engine() % 2 == 0 ? divisor - 1 : a % divisor;
+        const Uint128 dividend{high, shaped()};
+        const Uint128::Division division = dividend.DividedBy(divisor);
+        const Uint128::Division byMpfr = DivisionByMpfr(dividend, divisor);
+        ASSERT_EQ(division.Quotient, byMpfr.Quotient) << std::hex << high << ":" << dividend.Low() << " ÷ " << divisor;
+        ASSERT_EQ(division.Remainder, byMpfr.Remainder) << std::hex << high << ":" << dividend.Low() << " ÷ " << divisor;
+    }
+}
+#endif
 
 #if defined(__x86_64__)
 // The two forms side by side on many more operands than MPFR would check in the time: the run's own

@@ -114,7 +114,7 @@ bool ApplicationObject::event(QEvent* event)
 TApplication::TNative::TNative(int& argc, char** argv, const char* programPath)
     : Check(programPath), Object(argc, argv)
 {
-    Check.Passed();
+    Check.DisplayOpened();
 }
 
 TApplication::TApplication(int& argc, char** argv)
@@ -152,6 +152,7 @@ void TApplication::Run()
 {
     if (TForm* form = MainForm())
         QtWidget(form)->show();
+    native_->Check.Started();
     QApplication::exec();
 }
 

@@ -3,10 +3,10 @@
 // The Qt half of the class library: what the controls, forms and the application are made of on
 // Qt, for the library's own sources and for tests that drive the widgets.
 
-#include "DisplayCheck.h"
 #include "Forms.h"
 #include "Guarded.h"
 #include "PaintBoxWidget.h"
+#include "StartCheck.h"
 #include "Widgets.h"
 
 #include <QApplication>
@@ -30,8 +30,9 @@ protected:
 struct TApplication::TNative {
     TNative(int& argc, char** argv, const char* programPath);
 
-    // Watches the start of the application object for a display that cannot be opened.
-    DisplayCheck Check;
+    // Watches the start for a display that cannot be opened and a thread that cannot be started,
+    // until the event loop runs.
+    StartCheck Check;
     ApplicationObject Object;
 };
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as the build makes it: exactly the files a user gets (the program, its
-# launcher, metainfo and icons, Debian's documents), the dependencies it declares, a launcher and
-# metainfo that validate, icons of the size their folder says, one application id throughout,
-# and no error from lintian.
+# launcher, metainfo and icons, Debian's documents), the dependencies it declares, a program
+# without a library search path, a manual page whose NAME line whatis shows whole, a launcher
+# that validates without a hint and metainfo that validates, the categories of both alike, icons
+# of the size their folder says, the small ones drawn for their pixel grid, one application id
+# throughout, and neither an error from lintian nor its tags of a binary that is not hardened and
+# stripped as Debian's are.
 # Usage: PackageContents.sh path/to/build-directory
 set -euo pipefail
 
@@ -13,7 +16,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -65,12 +68,30 @@ names "$depends" | grep -qE 'gtest|gmock|benchmark' && fail "Depends names a tes
 dpkg-deb -x "$deb" "$work/root"
 share=$work/root/usr/share
 
-desktop-file-validate "$share/applications/$app_id.desktop" || fail "the launcher does not validate"
+# A program in /usr/bin finds Qt in the system's library folders, with no search path of its own.
+readelf -d "$work/root/usr/bin/montecarlo-pi" >"$work/dynamic" || fail "readelf cannot read the program"
+grep -q '(NEEDED)' "$work/dynamic" || fail "the program names no shared library: $(cat "$work/dynamic")"
+grep -E '\((RUNPATH|RPATH)\)' "$work/dynamic" && fail "the program carries a library search path"
+
+# whatis and apropos show the NAME line as lexgrog reads it, in the user's (UTF-8) locale.
+whatis_line=$(LC_ALL=C.UTF-8 lexgrog "$share/man/man1/montecarlo-pi.1.gz") || fail "lexgrog finds no NAME line"
+echo "whatis: $whatis_line"
+[[ $whatis_line == *': "montecarlo-pi - estimate π by the Monte Carlo method'* ]] ||
+    fail "the manual page's NAME line as whatis shows it"
+
+hints=$(desktop-file-validate "$share/applications/$app_id.desktop" 2>&1) ||
+    fail "the launcher does not validate: $hints"
+[[ -z $hints ]] || fail "desktop-file-validate: $hints"
 appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo does not validate"
 grep -qx "Exec=montecarlo-pi" "$share/applications/$app_id.desktop" || fail "the launcher does not start montecarlo-pi"
 grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the launcher's icon is not $app_id"
 grep -qx "Name=Монте-Карло" "$share/applications/$app_id.desktop" || fail "the launcher's name"
-grep -qx "Categories=Education;Science;Math;" "$share/applications/$app_id.desktop" || fail "the launcher's categories"
+# One main category, so that menus show the program once, and mathematics under it.
+grep -qx "Categories=Education;Math;" "$share/applications/$app_id.desktop" || fail "the launcher's categories"
+launcher_categories=$(sed -n 's/^Categories=//p' "$share/applications/$app_id.desktop" | tr ';' '\n' | sed '/^$/d')
+metainfo_categories=$(sed -n 's:^ *<category>\(.*\)</category>$:\1:p' "$share/metainfo/$app_id.metainfo.xml")
+[[ $metainfo_categories == "$launcher_categories" ]] ||
+    fail "the metainfo's categories ($(echo $metainfo_categories)) are not the launcher's ($(echo $launcher_categories))"
 grep -q "<id>$app_id</id>" "$share/metainfo/$app_id.metainfo.xml" || fail "the metainfo's id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$share/metainfo/$app_id.metainfo.xml" ||
     fail "the metainfo does not launch $app_id.desktop"
@@ -80,10 +101,30 @@ for icon in "$share"/icons/hicolor/*x*/apps/$app_id.png; do
     [[ $(identify -format '%wx%h' "$icon") == "$folder" ]] ||
         fail "icon in $folder is $(identify -format '%wx%h' "$icon")"
 done
+# The small icons are drawn for their pixel grid, not scaled down: every pixel is one of the
+# scalable icon's colours or wholly transparent, none a blend that scaling leaves at an edge.
+colours=$(grep -o '#[0-9a-f]\{6\}' "$share/icons/hicolor/scalable/apps/$app_id.svg" | sort -u | sed 's/$/ff/')
+[[ -n $colours ]] || fail "no colours in the scalable icon"
+for size in 16 22 24 32 48; do
+    icon=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+    blends=$(convert "$icon" -alpha set -depth 8 -format '%c' histogram:info:- |
+        awk '{ print tolower($3) }' | grep -vxF -e '#00000000' -e "$colours" || true)
+    [[ -z $blends ]] ||
+        fail "the $size-pixel icon has $(wc -l <<<"$blends") blended colours: $(head -n 4 <<<"$blends" | tr '\n' ' ')..."
+done
 
-# lintian as root says so first; only errors fail.
+# lintian as root says so first. Errors fail, and so do these tags of any level, each the mark of
+# a program that Debian's build would have made otherwise.
+forbidden_tags=(
+    'hardening-no-[a-z-]+'                            # a hardening flag left out (bind now, relro, ...)
+    'binary-has-unneeded-section'                     # a section that dh_strip removes (.comment, .note)
+    '[a-z-]*(rpath|runpath|library-search-path)[a-z-]*' # a library search path
+)
 status=0
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian -I --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
 grep -v '^running with root privileges' "$work/lintian.log" || true
 ((status == 0)) || fail "lintian reports errors"
+for tag in "${forbidden_tags[@]}"; do
+    grep -E "^[A-Z]: montecarlo-pi: $tag( |\$)" "$work/lintian.log" && fail "lintian reports the tag above"
+done
 echo "PASS"

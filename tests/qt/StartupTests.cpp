@@ -1,5 +1,5 @@
-// The program started without a display it can open: one line on standard error that says what
-// is missing, and exit status 1.
+// The program started without a display it can open: one line on standard error that names the
+// displays tried and where each name came from, or says that none is named, and exit status 1.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ struct Started {
 };
 
 // Starts the program with the display variables and Qt's platform choice taken from the given
-// environment only, and waits until it ends.
-Started Start(const QProcessEnvironment& settings)
+// environment only, and the given arguments, and waits until it ends.
+Started Start(const QProcessEnvironment& settings, const QStringList& arguments = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
@@ -47,7 +47,7 @@ Started Start(const QProcessEnvironment& settings)
     environment.insert(settings);
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(MONTECARLO_PI_PATH), {});
+    program.start(QStringLiteral(MONTECARLO_PI_PATH), arguments);
     if (!program.waitForStarted(kTimeoutMilliseconds)) {
         ADD_FAILURE() << "the program did not start: " << program.errorString().toStdString();
         return {-1, QProcess::CrashExit, {}};
@@ -62,11 +62,17 @@ Started Start(const QProcessEnvironment& settings)
 
 struct NoDisplayCase {
     const char* Name;
-    // The environment of the case, and the line the program must write, for a fresh runtime
-    // directory (where a Wayland client looks for its display) and an X display nobody runs.
+    // The environment of the case, its arguments, and the line the program must write, for a fresh
+    // runtime directory (where a Wayland client looks for its display) and an X display nobody runs.
     std::function<QProcessEnvironment(const QString& runtimeDirectory, const QString& xDisplay)> Environment;
+    std::function<QStringList(const QString& xDisplay)> Arguments;
     std::function<QString(const QString& xDisplay)> Line;
 };
+
+QStringList NoArguments(const QString&)
+{
+    return {};
+}
 
 std::ostream& operator<<(std::ostream& stream, const NoDisplayCase& testCase)
 {
@@ -83,30 +89,47 @@ QProcessEnvironment Environment(std::initializer_list<std::pair<const char*, QSt
 
 const NoDisplayCase kNoDisplayCases[] = {
     {"NeitherVariable",
-     [](const QString&, const QString&) { return Environment({}); },
+     [](const QString&, const QString&) { return Environment({}); }, NoArguments,
      [](const QString&) {
          return QStringLiteral("montecarlo-pi: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
      }},
     // Qt takes an empty DISPLAY for one that is not set.
     {"EmptyDisplay",
-     [](const QString&, const QString&) { return Environment({{"DISPLAY", {}}}); },
+     [](const QString&, const QString&) { return Environment({{"DISPLAY", {}}}); }, NoArguments,
      [](const QString&) {
          return QStringLiteral("montecarlo-pi: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
      }},
     {"XDisplayNobodyRuns",
-     [](const QString&, const QString& xDisplay) { return Environment({{"DISPLAY", xDisplay}}); },
+     [](const QString&, const QString& xDisplay) { return Environment({{"DISPLAY", xDisplay}}); }, NoArguments,
      [](const QString& xDisplay) {
-         return QStringLiteral("montecarlo-pi: cannot open the display (DISPLAY=\"%1\", WAYLAND_DISPLAY not set)\n")
-             .arg(xDisplay);
+         return QStringLiteral("montecarlo-pi: cannot open the X display \"%1\" (from DISPLAY)\n").arg(xDisplay);
+     }},
+    // Qt's own option names the display, over DISPLAY.
+    {"DisplayOptionOverDisplay",
+     [](const QString&, const QString&) { return Environment({{"DISPLAY", QStringLiteral(":0")}}); },
+     [](const QString& xDisplay) { return QStringList{QStringLiteral("-display"), xDisplay}; },
+     [](const QString& xDisplay) {
+         return QStringLiteral("montecarlo-pi: cannot open the X display \"%1\" (from -display)\n").arg(xDisplay);
      }},
     {"WaylandDisplayNobodyRuns",
-     [](const QString& runtimeDirectory, const QString&) {
+     [](const QString& runtimeDirectory, const QString& xDisplay) {
          return Environment({{"QT_QPA_PLATFORM", QStringLiteral("wayland")},
                              {"WAYLAND_DISPLAY", QStringLiteral("no-compositor")},
+                             {"DISPLAY", xDisplay},
                              {"XDG_RUNTIME_DIR", runtimeDirectory}});
      },
+     NoArguments,
      [](const QString&) {
-         return QStringLiteral("montecarlo-pi: cannot open the display (DISPLAY not set, WAYLAND_DISPLAY=\"no-compositor\")\n");
+         return QStringLiteral("montecarlo-pi: cannot open the Wayland display \"no-compositor\" (from WAYLAND_DISPLAY)\n");
+     }},
+    // Asked for Wayland with no display named, the client library tries its default one.
+    {"WaylandWithoutAName",
+     [](const QString& runtimeDirectory, const QString&) {
+         return Environment({{"XDG_RUNTIME_DIR", runtimeDirectory}});
+     },
+     [](const QString&) { return QStringList{QStringLiteral("-platform"), QStringLiteral("wayland")}; },
+     [](const QString&) {
+         return QStringLiteral("montecarlo-pi: cannot open the Wayland display \"wayland-0\" (WAYLAND_DISPLAY not set)\n");
      }},
     // In a Wayland session Qt tries Wayland first and X after it; both fail.
     {"NeitherOfTwo",
@@ -116,8 +139,10 @@ const NoDisplayCase kNoDisplayCases[] = {
                              {"DISPLAY", xDisplay},
                              {"XDG_RUNTIME_DIR", runtimeDirectory}});
      },
+     NoArguments,
      [](const QString& xDisplay) {
-         return QStringLiteral("montecarlo-pi: cannot open the display (DISPLAY=\"%1\", WAYLAND_DISPLAY=\"no-compositor\")\n")
+         return QStringLiteral("montecarlo-pi: cannot open the Wayland display \"no-compositor\" (from WAYLAND_DISPLAY) "
+                               "nor the X display \"%1\" (from DISPLAY)\n")
              .arg(xDisplay);
      }},
 };
@@ -129,7 +154,8 @@ TEST_P(NoDisplay, SaysWhatIsMissingInOneLineAndExitsWithStatus1)
     const QTemporaryDir runtimeDirectory;
     ASSERT_TRUE(runtimeDirectory.isValid());
     const QString xDisplay = UnusedXDisplay();
-    const Started started = Start(GetParam().Environment(runtimeDirectory.path(), xDisplay));
+    const Started started =
+        Start(GetParam().Environment(runtimeDirectory.path(), xDisplay), GetParam().Arguments(xDisplay));
     EXPECT_EQ(started.ExitStatus, QProcess::NormalExit);
     EXPECT_EQ(started.ExitCode, 1);
     EXPECT_EQ(started.Errors, GetParam().Line(xDisplay));
