@@ -260,18 +260,7 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 const wchar_t* FormClass()
 {
-    static const ATOM atom = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = FormProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kFormClass;
-        const ATOM registered = RegisterClassExW(&windowClass);
-        if (!registered)
-            RaiseLastError("RegisterClassExW");
-        return registered;
-    }();
+    static const ATOM atom = RegisterWindowClass(kFormClass, FormProc);
     (void)atom;
     return kFormClass;
 }
@@ -284,6 +273,20 @@ UniqueIcon LoadMainIcon(HINSTANCE instance, int sizeMetric)
 }
 
 } // namespace
+
+ATOM RegisterWindowClass(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    const ATOM registered = RegisterClassExW(&windowClass);
+    if (!registered)
+        RaiseLastError("RegisterClassExW");
+    return registered;
+}
 
 void HandleMessage(MSG& message)
 {

@@ -2,7 +2,6 @@
 
 #include "ExtCtrls.h"
 
-#include <system_error>
 
 namespace {
 
@@ -99,18 +98,7 @@ LRESULT CALLBACK PaintBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 const wchar_t* PaintBoxClass()
 {
-    static const ATOM atom = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = PaintBoxProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kPaintBoxClass;
-        const ATOM registered = RegisterClassExW(&windowClass);
-        if (!registered)
-            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "RegisterClassExW");
-        return registered;
-    }();
+    static const ATOM atom = RegisterWindowClass(kPaintBoxClass, PaintBoxProc);
     (void)atom;
     return kPaintBoxClass;
 }

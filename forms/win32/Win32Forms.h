@@ -82,6 +82,9 @@ LRESULT Guarded(Handler&& handler) noexcept
     }
 }
 
+// Registers a window class of the program's, with the arrow cursor and no background of its own.
+ATOM RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+
 // Hands the message to the dialog manager of its form, where it is one of the keys that move the
 // focus or press a button, and otherwise to its window: how the event loop handles every message.
 void HandleMessage(MSG& message);
