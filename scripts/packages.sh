@@ -6,6 +6,8 @@
 #   test     build and run every test and benchmark
 #   aarch64  cross-build for 64-bit ARM and run the tests under QEMU (the arm64 architecture must
 #            be added to dpkg first)
+#   windows-package  cross-build for 64-bit Windows and make its zip and installer
+#   windows  the same, and run the tests under Wine
 # Debian 12; run as root or with sudo at hand.
 set -euo pipefail
 
@@ -38,14 +40,27 @@ aarch64=(
     qt6-base-dev:arm64 libgl-dev:arm64                  # the arm64 libraries, beside the machine's own
     libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64
 )
+windows_package=(
+    cmake make g++-mingw-w64-x86-64-posix       # the cross compiler, posix threads (std::thread)
+    nsis                                        # makensis, for the installer
+)
+windows=(
+    "${windows_package[@]}"
+    googletest locales                          # GoogleTest's source, built for Windows; the test locale
+    wine wine64 fonts-wine                      # Wine, and the Tahoma the window is laid out for
+    xvfb openbox x11-utils xdotool imagemagick xclip  # a display with a window manager, keys,
+                                                      # screenshots, clipboard
+)
 
 case ${1:-} in
 program) wanted=("${program[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test) wanted=("${test[@]}") ;;
 aarch64) wanted=("${aarch64[@]}") ;;
+windows-package) wanted=("${windows_package[@]}") ;;
+windows) wanted=("${windows[@]}") ;;
 *)
-    echo "usage: $0 program|package|test|aarch64" >&2
+    echo "usage: $0 program|package|test|aarch64|windows-package|windows" >&2
     exit 2
     ;;
 esac
