@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfenv>
+#include <cstdint>
 
 // For its lifetime, the calling thread computes in the default floating-point environment:
 // rounding to nearest, no exception trapped, subnormals kept; the environment it had comes back
@@ -16,4 +17,9 @@ public:
 
 private:
     std::fenv_t saved_;
+#if defined(__x86_64__)
+    // Saved by hand too: MinGW's fenv leaves parts of them out (see FloatingPoint.cpp).
+    std::uint16_t savedX87Control_ = 0;
+    std::uint32_t savedMxcsr_ = 0;
+#endif
 };

@@ -34,6 +34,16 @@ TWorkerPool::TWorkerPool(int threads, const ThreadStarter& startThread)
     }
 }
 
+TWorkerPool::~TWorkerPool()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    jobPosted_.notify_all();
+    // The threads are joined as threads_ goes.
+}
+
 std::jthread TWorkerPool::StartThread(std::function<void(std::stop_token)> body)
 {
     return std::jthread(std::move(body));
@@ -47,8 +57,9 @@ void TWorkerPool::Work(const std::stop_token& stop, int worker)
         const std::function<void(int)>* job = nullptr;
         {
             std::unique_lock lock(mutex_);
-            if (!jobPosted_.wait(lock, stop, [&] { return jobNumber_ != done; }))
-                return; // stopped
+            jobPosted_.wait(lock, [&] { return stopping_ || stop.stop_requested() || jobNumber_ != done; });
+            if (stopping_ || stop.stop_requested())
+                return;
             done = jobNumber_;
             job = job_;
         }

@@ -20,6 +20,8 @@ public:
     // Starts `threads` worker threads, or as many as the system lets it start: where it starts
     // none (a process at its limit of memory or threads), every job runs on the calling thread.
     explicit TWorkerPool(int threads, const ThreadStarter& startThread = StartThread);
+    // Stops the threads and waits for them.
+    ~TWorkerPool();
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
 
@@ -47,8 +49,13 @@ private:
 
     std::mutex jobs_; // held by Run for a whole job
     std::mutex mutex_;
-    std::condition_variable_any jobPosted_;
+    // A plain condition variable and a flag of our own, not condition_variable_any's wait on the
+    // threads' stop token: that wait registers a stop callback, whose removal while the stopping
+    // thread still runs it waits on a semaphore, and in MinGW's GCC 12 library a semaphore can
+    // lose its wake-up (the pool's threads then never end, nor does the program).
+    std::condition_variable jobPosted_;
     std::condition_variable jobDone_;
+    bool stopping_ = false;
     const std::function<void(int)>* job_ = nullptr;
     std::uint64_t jobNumber_ = 0;
     int working_ = 0;

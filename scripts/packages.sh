@@ -8,6 +8,8 @@
 #            cross-build for that architecture and run the tests under QEMU (scripts/test-arch.sh)
 #   package-arm64, package-armhf
 #            cross-build the Debian package for that architecture (scripts/package.sh ARCH)
+#   windows-package  cross-build for 64-bit Windows and make its zip and installer
+#   windows  the same, and run the tests under Wine
 # The packages of another architecture install beside the machine's own (dpkg's multiarch), once
 # dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
 # sudo at hand.
@@ -40,6 +42,17 @@ test=(
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read
 )
+windows_package=(
+    cmake make g++-mingw-w64-x86-64-posix       # the cross compiler, posix threads (std::thread)
+    nsis                                        # makensis, for the installer
+)
+windows=(
+    "${windows_package[@]}"
+    googletest locales                          # GoogleTest's source, built for Windows; the test locale
+    wine wine64 fonts-wine                      # Wine, and the Tahoma the window is laid out for
+    xvfb openbox x11-utils xdotool imagemagick xclip  # a display with a window manager, keys,
+                                                      # screenshots, clipboard
+)
 
 # Cross builds: the cross compiler of each architecture, and the build machine's CMake and Qt tools
 # (moc) beside the architecture's own libraries.
@@ -61,6 +74,8 @@ for job in "$@"; do
     program) wanted+=("${program[@]}") ;;
     package) wanted+=("${package[@]}") ;;
     test) wanted+=("${test[@]}") ;;
+    windows-package) wanted+=("${windows_package[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
     package-arm64 | package-armhf)
         arch=${job#package-}
         wanted+=("${cross_window[@]}" dpkg-dev file "$(cross_compiler "$arch")" "qt6-base-dev:$arch" "libgl-dev:$arch")
@@ -78,7 +93,7 @@ for job in "$@"; do
         ;;
     -* | "")
         echo "usage: $0 JOB... [PACKAGE...], each JOB one of program, package, test, arm64, armhf, s390x," \
-            "riscv64, package-arm64, package-armhf" >&2
+            "riscv64, package-arm64, package-armhf, windows-package, windows" >&2
         exit 2
         ;;
     *) wanted+=("$job") ;; # a package

@@ -185,6 +185,11 @@ TEST(FloatToStr, UsesTheSeparatorOfTheSettings)
 
 // ---- The decimal separator of the locale -----------------------------------------------------
 
+// The C library's locales, which the environment selects. MinGW's C++ library has the "C" locale
+// alone, and on Windows the window takes the separator from the user's regional settings instead
+// (the Win32 window tests check that).
+#if !defined(_WIN32)
+
 // Sets environment variables for one test and puts back what was there.
 class ScopedEnvironment {
 public:
@@ -241,6 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Locale, SeparatorFromEnvironment, testing::Values(
     LocaleCase{"PashtoArabicSeparator", nullptr, nullptr, "ps_AF.UTF-8", u'\u066B'},
     LocaleCase{"UnknownLocaleGivesPoint", "xx_NOWHERE.UTF-8", nullptr, nullptr, u'.'}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // ---- UTF-16 and UTF-8 -------------------------------------------------------------------------
 

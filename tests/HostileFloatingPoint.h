@@ -18,6 +18,10 @@ public:
     HostileFloatingPoint()
     {
         std::fegetenv(&saved_);
+#if defined(__x86_64__)
+        asm volatile("fnstcw %0" : "=m"(savedX87Control_));
+        savedMxcsr_ = _mm_getcsr();
+#endif
         std::fesetround(FE_TOWARDZERO);
 #if defined(__x86_64__)
         _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
@@ -37,7 +41,15 @@ public:
         asm volatile("vmsr fpscr, %0" : : "r"(fpscr));
 #endif
     }
-    ~HostileFloatingPoint() { std::fesetenv(&saved_); }
+    ~HostileFloatingPoint()
+    {
+        std::fesetenv(&saved_);
+#if defined(__x86_64__)
+        // By hand too: MinGW's fesetenv does not put back all of the SSE unit's control register.
+        asm volatile("fldcw %0" : : "m"(savedX87Control_));
+        _mm_setcsr(savedMxcsr_);
+#endif
+    }
     HostileFloatingPoint(const HostileFloatingPoint&) = delete;
     HostileFloatingPoint& operator=(const HostileFloatingPoint&) = delete;
 
@@ -95,4 +107,8 @@ private:
     static constexpr std::uint32_t kFlushToZero = std::uint32_t{1} << 24; // FPSCR.FZ
 #endif
     std::fenv_t saved_;
+#if defined(__x86_64__)
+    std::uint16_t savedX87Control_ = 0;
+    unsigned savedMxcsr_ = 0;
+#endif
 };

@@ -212,6 +212,7 @@ private slots:
     void exceptionsFromKeyHandlersReachTheErrorBox();
     void titleComesFromTheExecutableName_data();
     void titleComesFromTheExecutableName();
+    void canvasesTakeTheDesktopsColours();
 };
 
 void FormTests::buildsItsControlsFromTheDeclaration()
@@ -500,6 +501,21 @@ void FormTests::titleComesFromTheExecutableName()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(ToQString(ApplicationTitleOf(FromQString(path))), title);
+}
+
+// The button face a canvas paints is the desktop's, as Qt's palette has it, also after the desktop
+// changes it.
+void FormTests::canvasesTakeTheDesktopsColours()
+{
+    const QPalette original = QApplication::palette();
+    QCOMPARE(ColorToPixel(clBtnFace), original.color(QPalette::Button).rgb());
+    QPalette changed = original;
+    changed.setColor(QPalette::Button, QColor(10, 20, 30));
+    QApplication::setPalette(changed);
+    QCOMPARE(ColorToPixel(clBtnFace), qRgb(10, 20, 30));
+    QCOMPARE(TCanvas(1, 1).GetPixel(0, 0), static_cast<TColor>(0x1E140A));
+    QApplication::setPalette(original);
+    QCOMPARE(ColorToPixel(clBtnFace), original.color(QPalette::Button).rgb());
 }
 
 int main(int argc, char* argv[])
