@@ -110,9 +110,11 @@ void TCanvas::FillSpan(int y, std::int64_t first, std::int64_t end, TPixel pixel
         return;
     first = std::max<std::int64_t>(first, 0);
     end = std::min<std::int64_t>(end, width_);
-    if (first < end)
-        std::fill(pixels_.begin() + (std::int64_t{y} * width_ + first), pixels_.begin() + (std::int64_t{y} * width_ + end),
-                  pixel);
+    if (first < end) {
+        // Offsets within the canvas, which fit the index type of a machine with 32-bit pointers.
+        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(std::int64_t{y} * width_);
+        std::fill(row + static_cast<std::ptrdiff_t>(first), row + static_cast<std::ptrdiff_t>(end), pixel);
+    }
 }
 
 void TCanvas::FillRect(const TRect& rect)

@@ -4,8 +4,11 @@
 
 // The instruction sets the program's hot loops have a copy for; each loop runs the best copy the
 // processor runs, so that the program runs on any processor of its architecture. On x86-64 the
-// copies are compiled for three levels of the architecture; elsewhere (AArch64, where GCC's and
-// clang's vector extensions become Advanced SIMD, and any other target) there is one copy.
+// copies are compiled for three levels of the architecture; elsewhere there is one copy, for
+// the least processor Debian builds for: on AArch64 GCC's and clang's vector extensions become
+// Advanced SIMD; on 32-bit ARM (armhf: ARMv7 with VFPv3-D16, Advanced SIMD not assumed), s390x
+// (z196, before the vector facility) and riscv64 (RV64GC, no vector extension) they become
+// scalar instructions, lane by lane, with the same results.
 enum class TInstructionSet {
     Baseline, // any processor of the architecture: SSE2 on x86-64, Advanced SIMD on AArch64
 #if defined(__x86_64__)

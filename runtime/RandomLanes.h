@@ -33,7 +33,8 @@ using Draws = double __attribute__((vector_size(8 * kLanes)));
 
 // Whether a loop compiled for `set` converts 64-bit integers to doubles in its vector unit:
 // AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, so there the draws are built from
-// their bits instead. Both ways give the same draws.
+// their bits instead. Elsewhere every lane is converted by itself (armhf, s390x and riscv64 have no
+// vector unit the baseline may use). Both ways give the same draws.
 constexpr bool ConvertsInt64([[maybe_unused]] TInstructionSet set)
 {
 #if defined(__x86_64__)

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that one of the project's jobs needs, where they are missing, and
-# any further packages named after the job:
+# Installs the Debian packages that the project's jobs need, where they are missing, in one go,
+# with any further packages named among the jobs:
 #   program  build and start the window
 #   package  build the Debian package
 #   test     build and run every test and benchmark
-#   aarch64  cross-build for 64-bit ARM and run the tests under QEMU (the arm64 architecture must
-#            be added to dpkg first)
+#   arm64, armhf, s390x, riscv64
+#            cross-build for that architecture and run the tests under QEMU (scripts/test-arch.sh)
+#   package-arm64, package-armhf
+#            cross-build the Debian package for that architecture (scripts/package.sh ARCH)
 #   windows-package  cross-build for 64-bit Windows and make its zip and installer
 #   windows  the same, and run the tests under Wine
-# Debian 12; run as root or with sudo at hand.
+# The packages of another architecture install beside the machine's own (dpkg's multiarch), once
+# dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
+# sudo at hand.
 set -euo pipefail
 
 program=(
@@ -22,8 +26,14 @@ package=(
     "${program[@]}"
     dpkg-dev file                               # dpkg-shlibdeps, and what CPack finds binaries with
 )
+package_check=(
+    dpkg-dev file lintian                       # the package made and checked,
+    desktop-file-utils appstream imagemagick    # its launcher, metainfo and icons,
+    man-db                                      # and its manual page's NAME line as whatis reads it
+)
 test=(
     "${package[@]}"
+    "${package_check[@]}"
     locales                                     # the sources of the test locale
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
     libmpfr-dev                                 # the tests' independent arithmetic
@@ -31,14 +41,6 @@ test=(
     openbox                                     # the window under an X window manager
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read
-    desktop-file-utils appstream lintian        # the launcher, the metainfo and the package checked,
-    man-db                                      # and the manual page's NAME line as whatis reads it
-)
-aarch64=(
-    cmake make locales qt6-base-dev qt6-base-dev-tools  # the build machine's: CMake, Qt's tools
-    g++-aarch64-linux-gnu qemu-user                     # the cross compiler, and QEMU to run the tests
-    qt6-base-dev:arm64 libgl-dev:arm64                  # the arm64 libraries, beside the machine's own
-    libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libmpfr-dev:arm64
 )
 windows_package=(
     cmake make g++-mingw-w64-x86-64-posix       # the cross compiler, posix threads (std::thread)
@@ -52,17 +54,51 @@ windows=(
                                                       # screenshots, clipboard
 )
 
-case ${1:-} in
-program) wanted=("${program[@]}") ;;
-package) wanted=("${package[@]}") ;;
-test) wanted=("${test[@]}") ;;
-aarch64) wanted=("${aarch64[@]}") ;;
-windows-package) wanted=("${windows_package[@]}") ;;
-windows) wanted=("${windows[@]}") ;;
-*)
-    echo "usage: $0 program|package|test|aarch64|windows-package|windows" >&2
-    exit 2
-    ;;
-esac
+# Cross builds: the cross compiler of each architecture, and the build machine's CMake and Qt tools
+# (moc) beside the architecture's own libraries.
+cross_compiler() {
+    case $1 in
+    arm64) echo g++-aarch64-linux-gnu ;;
+    armhf) echo g++-arm-linux-gnueabihf ;;
+    s390x) echo g++-s390x-linux-gnu ;;
+    riscv64) echo g++-riscv64-linux-gnu ;;
+    esac
+}
+cross_window=(cmake make qt6-base-dev qt6-base-dev-tools)
+cross_test=(cmake make locales qemu-user) # with the test locales' sources, and QEMU to run the tests
 
-bash "$(dirname "$0")/install-packages.sh" "${wanted[@]}" "${@:2}"
+wanted=()
+architectures=() # to add to dpkg for packages that are only downloaded
+for job in "$@"; do
+    case $job in
+    program) wanted+=("${program[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    windows-package) wanted+=("${windows_package[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
+    package-arm64 | package-armhf)
+        arch=${job#package-}
+        wanted+=("${cross_window[@]}" dpkg-dev file "$(cross_compiler "$arch")" "qt6-base-dev:$arch" "libgl-dev:$arch")
+        ;;
+    arm64 | armhf) # the whole program, its tests and its package's check
+        wanted+=("${cross_test[@]}" "${cross_window[@]}" "${package_check[@]}" "$(cross_compiler "$job")"
+            "qt6-base-dev:$job" "libgl-dev:$job" "libgtest-dev:$job" "libgmock-dev:$job" "libmpfr-dev:$job")
+        ;;
+    s390x) # its GoogleTest and MPFR, which scripts/test-arch.sh downloads and unpacks beside the build
+        wanted+=("${cross_test[@]}" "$(cross_compiler "$job")")
+        architectures+=(--architecture s390x)
+        ;;
+    riscv64) # GoogleTest's sources, which scripts/test-arch.sh builds for it
+        wanted+=("${cross_test[@]}" "$(cross_compiler "$job")" googletest)
+        ;;
+    -* | "")
+        echo "usage: $0 JOB... [PACKAGE...], each JOB one of program, package, test, arm64, armhf, s390x," \
+            "riscv64, package-arm64, package-armhf, windows-package, windows" >&2
+        exit 2
+        ;;
+    *) wanted+=("$job") ;; # a package
+    esac
+done
+((${#wanted[@]})) || { echo "usage: $0 JOB... [PACKAGE...]" >&2; exit 2; }
+
+bash "$(dirname "$0")/install-packages.sh" "${architectures[@]}" $(printf '%s\n' "${wanted[@]}" | sort -u)

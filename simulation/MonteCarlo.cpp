@@ -149,7 +149,7 @@ private:
 class SpreadRun {
 public:
     SpreadRun(const TRandomSource& random, const RunPoints& points)
-        : random_(random), points_(points), done_(points.Chunks(), false)
+        : random_(random), points_(points), done_(static_cast<std::size_t>(points.Chunks()), false)
     {
     }
 
@@ -212,9 +212,10 @@ private:
         std::lock_guard lock(mutex_);
         if (!squareFull_.load(std::memory_order_relaxed))
             first_.Add(own, chunk);
-        done_[chunk] = true;
+        // A run has at most 8192 chunks: their indices fit any machine's size_t.
+        done_[static_cast<std::size_t>(chunk)] = true;
         const std::uint64_t oldEnd = shownEnd_;
-        while (shownEnd_ < done_.size() && done_[shownEnd_])
+        while (shownEnd_ < done_.size() && done_[static_cast<std::size_t>(shownEnd_)])
             ++shownEnd_;
         if (shownEnd_ != oldEnd) {
             changed_ = true;

@@ -301,8 +301,8 @@ class RandomDraws : public testing::TestWithParam<SideRow> {};
 
 TEST_P(RandomDraws, PlotLikeTheOracle)
 {
-    // 1.2 million points for each of the nine sides: more than 10^7 in all (a tenth of that
-    // under an emulator).
+    // 1.2 million points for each of the nine sides: more than 10^7 in all (fewer under an
+    // emulator: MONTECARLO_RANDOM_SCALE).
     CompareRandomPoints(GetParam().side, ScaledForEmulation(1'200'000));
 }
 
@@ -330,49 +330,63 @@ void PrintTo(const WholeRunRow& row, std::ostream* os) { *os << row.name; }
 // beyond the cores of most machines, whose chunks then end in every order.
 constexpr int kThreadCounts[] = {1, 2, 7};
 
-class WholeRun : public testing::TestWithParam<std::tuple<WholeRunRow, int>> {};
+class WholeRun : public testing::TestWithParam<WholeRunRow> {};
 
-// The whole run on random draws, as the window makes it but on the given number of threads, spread
+// The whole run on random draws, as the window makes it but on each number of threads, spread
 // whatever its length: its picture and its count against the oracle's for the same draws, through
 // several paints of the canvas and, in the longer runs, on past the moment the square is full,
-// after which the run only counts.
+// after which the run only counts. A chunk's draws depend on the seed and the chunk alone, so every
+// thread count's run takes the same draws, and the oracle plots them once.
 TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
 {
-    const auto& [row, threads] = GetParam();
-    RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
-    TCanvas canvas(320, 220);
-    std::u16string inCircle;
-    TWorkerPool pool(threads);
-    RunMonteCarlo(IntToStr(row.side), IntToStr(row.points), canvas, draws,
-                  {[&](const std::u16string& text) { inCircle = text; }, [](const std::u16string&) {}}, {pool, 0});
-
-    const std::vector<double> xs = draws.Xs();
-    const std::vector<double> ys = draws.Ys();
-    ASSERT_EQ(xs.size(), static_cast<std::size_t>(row.points));
+    const WholeRunRow& row = GetParam();
+    std::vector<double> oracleXs;
+    std::vector<double> oracleYs;
     SquareHits expected;
-    const std::int64_t expectedInside = PlotExactly(xs, ys, row.side, expected);
-    ASSERT_EQ(expected.AllHit(), row.fillsTheSquare) << "the row's premise";
-    EXPECT_EQ(inCircle, IntToStr(expectedInside));
-    for (int y = 0; y < canvas.Height(); ++y)
-        for (int x = 0; x < canvas.Width(); ++x) {
-            const bool inSquare = x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop &&
-                                  y < kSquareTop + kSquarePixels;
-            const bool hit = inSquare && expected.Pixels[(y - kSquareTop) * kSquarePixels + x - kSquareLeft] != 0;
-            ASSERT_EQ(canvas.GetPixel(x, y) == clRed, hit) << "pixel (" << x << ", " << y << ")";
+    std::int64_t expectedInside = 0;
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(testing::Message() << "on " << threads << " threads");
+        RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
+        TCanvas canvas(320, 220);
+        std::u16string inCircle;
+        TWorkerPool pool(threads);
+        RunMonteCarlo(IntToStr(row.side), IntToStr(row.points), canvas, draws,
+                      {[&](const std::u16string& text) { inCircle = text; }, [](const std::u16string&) {}},
+                      {pool, 0});
+
+        const std::vector<double> xs = draws.Xs();
+        const std::vector<double> ys = draws.Ys();
+        ASSERT_EQ(xs.size(), static_cast<std::size_t>(row.points));
+        if (oracleXs.empty()) {
+            expectedInside = PlotExactly(xs, ys, row.side, expected);
+            ASSERT_EQ(expected.AllHit(), row.fillsTheSquare) << "the row's premise";
+            oracleXs = xs;
+            oracleYs = ys;
+        } else {
+            ASSERT_TRUE(xs == oracleXs && ys == oracleYs) << "the run took other draws than on "
+                                                          << kThreadCounts[0] << " thread";
         }
+        EXPECT_EQ(inCircle, IntToStr(expectedInside));
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) {
+                const bool inSquare = x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop &&
+                                      y < kSquareTop + kSquarePixels;
+                const bool hit =
+                    inSquare && expected.Pixels[(y - kSquareTop) * kSquarePixels + x - kSquareLeft] != 0;
+                ASSERT_EQ(canvas.GetPixel(x, y) == clRed, hit) << "pixel (" << x << ", " << y << ")";
+            }
+    }
 }
 
 // Each run spans several chunks of 262 144 points; the last, on nine chunks, gives each of seven
 // threads at least one.
-INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Combine(testing::Values(
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Values(
     WholeRunRow{"SquareStillFilling", 7, 300'001, false},
     WholeRunRow{"PastTheFullSquare", 5, 1'500'000, true},
     WholeRunRow{"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
     WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true},
-    WholeRunRow{"NineChunks", 1000, 2'300'000, true}), testing::ValuesIn(kThreadCounts)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "Threads";
-    });
+    WholeRunRow{"NineChunks", 1000, 2'300'000, true}),
+    [](const testing::TestParamInfo<WholeRunRow>& row) { return std::string(row.param.name); });
 
 // Constructed draws at scattered places among random ones, so that the fast plotter sees them beside
 // points it can decide on its own: the x draws and the y draws.

@@ -193,7 +193,8 @@ Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
 class GoldenWholeRun : public testing::TestWithParam<std::tuple<GoldenRun, int>> {};
 
 // The run on the generator with the fixed seed, on the given number of threads; the draws it takes
-// are kept for MPFR to plot again.
+// are kept for MPFR to plot again. A chunk's draws depend on the seed and the chunk alone, the same
+// on every number of threads, so MPFR plots them for the run on the first thread count only.
 TEST_P(GoldenWholeRun, GivesTheRecordedResults)
 {
     const auto& [run, threads] = GetParam();
@@ -207,6 +208,8 @@ TEST_P(GoldenWholeRun, GivesTheRecordedResults)
     const std::vector<double> ys = random.Ys();
     ASSERT_EQ(xs.size(), static_cast<std::size_t>(run.points));
 #if MONTECARLO_WITH_MPFR
+    if (threads != kThreadCounts[0])
+        return;
     SquareHits byMpfr;
     const std::int64_t insideByMpfr = PlotByMpfr(xs, ys, byMpfr);
     EXPECT_EQ(std::to_string(insideByMpfr), run.inCircle) << "by MPFR";

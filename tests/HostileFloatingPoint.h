@@ -2,8 +2,9 @@
 
 // A thread's floating-point environment as far from the default as a program around the run can
 // leave it: rounding toward zero, subnormals flushed to zero where the processor can (x86-64's
-// SSE unit, AArch64), and on x86-64 the x87 unit at 53-bit precision, the state threads that
-// Windows starts come with. Set on the calling thread for the object's lifetime.
+// SSE unit, AArch64, 32-bit ARM's VFP; s390x and riscv64 have no such mode), and on x86-64 the
+// x87 unit at 53-bit precision, the state threads that Windows starts come with. Set on the
+// calling thread for the object's lifetime.
 
 #include <cfenv>
 #include <cstdint>
@@ -33,6 +34,11 @@ public:
         asm volatile("mrs %0, fpcr" : "=r"(fpcr));
         fpcr |= kFlushToZero;
         asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#elif defined(__arm__) && defined(__ARM_FP)
+        std::uint32_t fpscr = 0;
+        asm volatile("vmrs %0, fpscr" : "=r"(fpscr));
+        fpscr |= kFlushToZero;
+        asm volatile("vmsr fpscr, %0" : : "r"(fpscr));
 #endif
     }
     ~HostileFloatingPoint()
@@ -55,6 +61,14 @@ public:
         std::uint16_t control = 0;
         asm volatile("fnstcw %0" : "=m"(control));
         hostile = hostile && (control & kPrecisionMask) == kPrecision53 && (_mm_getcsr() & kFlushToZero) != 0;
+#elif defined(__aarch64__)
+        std::uint64_t fpcr = 0;
+        asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+        hostile = hostile && (fpcr & kFlushToZero) != 0;
+#elif defined(__arm__) && defined(__ARM_FP)
+        std::uint32_t fpscr = 0;
+        asm volatile("vmrs %0, fpscr" : "=r"(fpscr));
+        hostile = hostile && (fpscr & kFlushToZero) != 0;
 #endif
         return hostile;
     }
@@ -72,6 +86,10 @@ public:
         std::uint64_t fpcr = 0;
         asm volatile("mrs %0, fpcr" : "=r"(fpcr));
         standard = standard && (fpcr & kFlushToZero) == 0;
+#elif defined(__arm__) && defined(__ARM_FP)
+        std::uint32_t fpscr = 0;
+        asm volatile("vmrs %0, fpscr" : "=r"(fpscr));
+        standard = standard && (fpscr & kFlushToZero) == 0;
 #endif
         return standard;
     }
@@ -85,6 +103,8 @@ private:
     static constexpr std::uint16_t kPrecision64 = 0x0300;
 #elif defined(__aarch64__)
     static constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24; // FPCR.FZ
+#elif defined(__arm__) && defined(__ARM_FP)
+    static constexpr std::uint32_t kFlushToZero = std::uint32_t{1} << 24; // FPSCR.FZ
 #endif
     std::fenv_t saved_;
 #if defined(__x86_64__)

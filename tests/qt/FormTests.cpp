@@ -12,7 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#if defined(__arm__)
+#include <link.h>
+#endif
 
 namespace {
 
@@ -138,6 +143,44 @@ const FailingHandler kFailingHandlers[] = {
     {"form, resize", [] { return std::make_unique<FormFailingOnResize>(); },
      [] { return std::make_unique<QResizeEvent>(QSize(50, 40), QSize(30, 20)); }},
 };
+
+#if defined(__arm__)
+// Whether Qt's widget library carries unwind tables, which an exception needs to pass the library's
+// frames between a widget's event handler and the guard around its event(). On x86-64 and AArch64
+// every function carries them, compiled with exceptions or not. 32-bit ARM's unwinder has tables
+// (.ARM.exidx) only for code compiled with exceptions or asked for them, and Debian builds Qt's
+// Widgets and Gui libraries with neither: an exception that leaves a handler which Qt calls ends
+// the program there (std::terminate), before any guard. So on such a Qt the class library
+// promises no more than it does for itself: no exception of its own, nor of a handler declared in
+// a form, leaves an event handler, as the handlers run through Application->Dispatch in the
+// library's own frames (errorBoxShowsTheMessage).
+bool QtWidgetsCarriesUnwindTables()
+{
+    int tables = -1; // the library not found
+    dl_iterate_phdr(
+        [](dl_phdr_info* library, std::size_t, void* found) {
+            if (std::string_view(library->dlpi_name).find("libQt6Widgets.so") == std::string_view::npos)
+                return 0;
+            int& result = *static_cast<int*>(found);
+            result = 0;
+            for (int i = 0; i < library->dlpi_phnum; ++i)
+                if (library->dlpi_phdr[i].p_type == PT_ARM_EXIDX && library->dlpi_phdr[i].p_memsz > 0)
+                    result = 1;
+            return 1;
+        },
+        &tables);
+    return tables == 1;
+}
+
+#define SKIP_WHERE_QT_CANNOT_BE_UNWOUND()                                                                       \
+    do {                                                                                                       \
+        if (!QtWidgetsCarriesUnwindTables())                                                                   \
+            QSKIP("Qt's widget library has no unwind tables here (Debian's armhf Qt is built without them): " \
+                  "an exception cannot get from a handler Qt calls to the guard, and ends the program");       \
+    } while (false)
+#else
+#define SKIP_WHERE_QT_CANNOT_BE_UNWOUND()
+#endif
 
 const QString kTitle = u"Заголовок"_qs;
 
@@ -397,6 +440,7 @@ void FormTests::failingHandlersHandTheirExceptionToTheErrorBox_data()
 // delivery: the control's event() returns normally, and the error box tells the user.
 void FormTests::failingHandlersHandTheirExceptionToTheErrorBox()
 {
+    SKIP_WHERE_QT_CANNOT_BE_UNWOUND();
     QFETCH(int, handler);
     const FailingHandler& failing = kFailingHandlers[handler];
     const std::unique_ptr<QWidget> control = failing.MakeControl();
@@ -423,6 +467,7 @@ void FormTests::failingHandlersHandTheirExceptionToTheErrorBox()
 // The same, delivered as a user's key press through Qt.
 void FormTests::exceptionsFromKeyHandlersReachTheErrorBox()
 {
+    SKIP_WHERE_QT_CANNOT_BE_UNWOUND();
     ButtonFailingOnKeys button;
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));

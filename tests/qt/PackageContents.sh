@@ -5,18 +5,21 @@
 # that validates without a hint and metainfo that validates, the categories of both alike, icons
 # of the size their folder says, the small ones drawn for their pixel grid, one application id
 # throughout, and neither an error from lintian nor its tags of a binary that is not hardened and
-# stripped as Debian's are.
-# Usage: PackageContents.sh path/to/build-directory
+# stripped as Debian's are. The package is for the architecture given (the build machine's unless
+# told), and its program for that architecture's processor; where dpkg knows that architecture,
+# its dependencies resolve against the architecture's archive as apt sees it here.
+# Usage: PackageContents.sh path/to/build-directory [debian-architecture]
 set -euo pipefail
 
 build=$1
+architecture=${2:-$(dpkg --print-architecture)}
 app_id=io.github.montecarlopi.MonteCarloPi
 
 fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
+for tool in cpack dpkg-deb dpkg-shlibdeps apt-get desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -28,6 +31,9 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.lo
 deb=$(find "$work/out" -maxdepth 1 -name 'montecarlo-pi_*.deb')
 [[ -n $deb ]] || fail "no .deb: $(tail -n 20 "$work/cpack.log")"
 echo "package: $(basename "$deb")"
+
+[[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
+    fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
 
 # Every file, no more and no fewer.
 expected=(
@@ -72,6 +78,17 @@ share=$work/root/usr/share
 readelf -d "$work/root/usr/bin/montecarlo-pi" >"$work/dynamic" || fail "readelf cannot read the program"
 grep -q '(NEEDED)' "$work/dynamic" || fail "the program names no shared library: $(cat "$work/dynamic")"
 grep -E '\((RUNPATH|RPATH)\)' "$work/dynamic" && fail "the program carries a library search path"
+# The processor the program is built for, as its ELF header names it.
+case $architecture in
+amd64) machine="Advanced Micro Devices X86-64" ;;
+arm64) machine=AArch64 ;;
+armhf) machine=ARM ;;
+*) fail "no processor known here for the architecture $architecture" ;;
+esac
+readelf -h "$work/root/usr/bin/montecarlo-pi" | grep -qE "^ +Machine: +$machine\$" ||
+    fail "the program is not for $machine: $(readelf -h "$work/root/usr/bin/montecarlo-pi" | grep Machine:)"
+[[ $architecture != armhf ]] || readelf -h "$work/root/usr/bin/montecarlo-pi" | grep -q 'hard-float ABI' ||
+    fail "the program does not use armhf's hard-float calling convention"
 
 # whatis and apropos show the NAME line as lexgrog reads it, in the user's (UTF-8) locale.
 whatis_line=$(LC_ALL=C.UTF-8 lexgrog "$share/man/man1/montecarlo-pi.1.gz") || fail "lexgrog finds no NAME line"
@@ -127,4 +144,17 @@ grep -v '^running with root privileges' "$work/lintian.log" || true
 for tag in "${forbidden_tags[@]}"; do
     grep -E "^[A-Z]: montecarlo-pi: $tag( |\$)" "$work/lintian.log" && fail "lintian reports the tag above"
 done
+# Installed beside what the machine has (simulated), from the archive of the package's own
+# architecture: every dependency is there for it, and nothing has to go. dpkg must know the
+# architecture (scripts/test-arch.sh adds it) for apt to have its archive.
+known=$(dpkg --print-architecture && dpkg --print-foreign-architectures)
+if grep -qxF "$architecture" <<<"$known"; then
+    apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+        fail "apt-get cannot install the package: $(tail -n 20 "$work/apt.log")"
+    grep '^Remv ' "$work/apt.log" && fail "installing the package removes the packages above"
+    grep -qE "^Inst montecarlo-pi(:$architecture)? " "$work/apt.log" || fail "apt-get does not install it: $(cat "$work/apt.log")"
+    echo "apt-get install --simulate: $(grep -cE '^Inst ' "$work/apt.log") packages to install, none to remove"
+else
+    echo "apt-get install --simulate: left out, as dpkg does not know the architecture $architecture"
+fi
 echo "PASS"

@@ -452,7 +452,7 @@ void WindowTests::longRunShowsItsPictureWithoutTakingInput()
     Press(Qt::Key_Space);
     const QString inCircle = QtWidget(form_->Edit3)->text();
     const QString estimate = QtWidget(form_->Edit4)->text();
-    // The largest count (a tenth of it under an emulator): spread over every core it still lasts
+    // The largest count (a part of it under an emulator): spread over every core it still lasts
     // several frames.
     TypeInto(QtWidget(form_->Edit2), QString::number(ScaledForEmulation(2147483647)));
 
