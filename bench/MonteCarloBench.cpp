@@ -145,6 +145,10 @@ BENCHMARK(BM_Draws)->Arg(kPoints)->Arg(kFillingPoints)->Unit(benchmark::kMillise
 BENCHMARK(BM_Run)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunOneThread)->Arg(kPoints)->Arg(kFillingPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kPoints)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A run of one point: its fixed costs, the clearing, the circle and the texts, headless and from the
+// window (its last paint too).
+BENCHMARK(BM_RunOneThread)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Window)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // Where spreading a run over the threads starts to pay: one to four chunks of 262 144 points, in
 // quarters (one chunk held to one thread is measured above).
 BENCHMARK(BM_RunOneThread)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <utility>
 
 namespace {
@@ -77,11 +79,54 @@ public:
         return {(centre2 - dx) / 2, (centre2 + dx) / 2};
     }
 
+    const TRect& Rect() const { return rect_; }
+
 private:
     TRect rect_;
     std::uint64_t width_;
     std::uint64_t height_;
 };
+
+// The spans of the rows from begin to end that cross the ellipse, each reckoned once, those of the
+// lower half mirrored from the upper half; the spans of other rows are reckoned when asked for.
+class SpanTable {
+public:
+    SpanTable(const InscribedEllipse& ellipse, std::int64_t begin, std::int64_t end)
+        : ellipse_(ellipse), begin_(std::max<std::int64_t>(begin, ellipse.Rect().Top)),
+          end_(std::min<std::int64_t>(end, ellipse.Rect().Bottom))
+    {
+        spans_.reserve(std::size_t(std::max<std::int64_t>(end_ - begin_, 0)));
+        for (std::int64_t row = begin_; row < end_; ++row) {
+            const std::int64_t mirror = std::int64_t{ellipse.Rect().Top} + ellipse.Rect().Bottom - 1 - row;
+            spans_.push_back(mirror >= begin_ && mirror < row ? spans_[std::size_t(mirror - begin_)] : ellipse.Span(row));
+        }
+    }
+
+    std::pair<std::int64_t, std::int64_t> operator()(std::int64_t row) const
+    {
+        return row >= begin_ && row < end_ ? spans_[std::size_t(row - begin_)] : ellipse_.Span(row);
+    }
+
+private:
+    const InscribedEllipse& ellipse_;
+    std::int64_t begin_;
+    std::int64_t end_;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
+};
+
+// Sets every pixel to pixel. std::fill's loop stores 16 bytes at a time here, while
+// the library's memcpy uses the machine's widest stores: the first few pixels are written one by
+// one, then the part already written is copied onto what follows, doubling it each time.
+void FillPixels(std::span<TPixel> pixels, TPixel pixel)
+{
+    const std::size_t seed = std::min<std::size_t>(pixels.size(), 16);
+    std::fill_n(pixels.begin(), seed, pixel);
+    for (std::size_t done = seed; done < pixels.size();) {
+        const std::size_t copied = std::min(done, pixels.size() - done);
+        std::memcpy(pixels.data() + done, pixels.data(), copied * sizeof(TPixel));
+        done += copied;
+    }
+}
 
 } // namespace
 
@@ -104,24 +149,29 @@ TCanvas::TCanvas(int width, int height)
 {
 }
 
-void TCanvas::FillSpan(int y, std::int64_t first, std::int64_t end, TPixel pixel)
+std::span<TPixel> TCanvas::RowPart(int y, std::int64_t first, std::int64_t end)
 {
     if (y < 0 || y >= height_)
-        return;
+        return {};
     first = std::max<std::int64_t>(first, 0);
     end = std::min<std::int64_t>(end, width_);
-    if (first < end) {
-        // Offsets within the canvas, which fit the index type of a machine with 32-bit pointers.
-        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(std::int64_t{y} * width_);
-        std::fill(row + static_cast<std::ptrdiff_t>(first), row + static_cast<std::ptrdiff_t>(end), pixel);
-    }
+    if (first >= end)
+        return {};
+    // Offsets within the canvas, which fit the index type of a machine with 32-bit pointers.
+    return {pixels_.data() + static_cast<std::ptrdiff_t>(std::int64_t{y} * width_ + first), std::size_t(end - first)};
 }
 
 void TCanvas::FillRect(const TRect& rect)
 {
-    const TPixel pixel = ColorToPixel(Brush.Color);
-    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height_); ++y)
-        FillSpan(y, rect.Left, rect.Right, pixel);
+    const int top = std::max(rect.Top, 0);
+    const int bottom = std::min(rect.Bottom, height_);
+    if (top < bottom) {
+        // The first row is filled, and the others are copies of it.
+        const std::span<TPixel> firstRow = RowPart(top, rect.Left, rect.Right);
+        FillPixels(firstRow, ColorToPixel(Brush.Color));
+        for (int y = top + 1; y < bottom; ++y)
+            std::ranges::copy(firstRow, RowPart(y, rect.Left, rect.Right).begin());
+    }
     Changed();
 }
 
@@ -130,32 +180,45 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
     // Edges given the wrong way round still name the same rectangle.
     const TRect rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     const InscribedEllipse ellipse(rect);
-    const TPixel pen = ColorToPixel(Pen.Color);
-    const TPixel brush = ColorToPixel(Brush.Color);
+    // A row's worth of each colour, copied from into the spans: one wide copy a span.
+    std::vector<TPixel> pen(static_cast<std::size_t>(width_));
+    std::vector<TPixel> brush(static_cast<std::size_t>(width_));
+    FillPixels(pen, ColorToPixel(Pen.Color));
+    FillPixels(brush, ColorToPixel(Brush.Color));
+    const auto paint = [&](int y, std::int64_t first, std::int64_t end, const std::vector<TPixel>& colour) {
+        const std::span<TPixel> part = RowPart(y, first, end);
+        std::copy_n(colour.begin(), part.size(), part.begin());
+    };
     const int penWidth = std::max(Pen.Width, 1);
+    const int rowsBegin = std::max(rect.Top, 0);
+    const int rowsEnd = std::min(rect.Bottom, height_);
+    // Each row's span serves the row itself and the penWidth rows on either side; a pen wider than
+    // the image reaches rows beyond the table.
+    const int reach = std::min(penWidth, height_);
+    const SpanTable spanOf(ellipse, std::int64_t{rowsBegin} - reach, std::int64_t{rowsEnd} + reach);
     // A pixel inside is the pen's where a pixel outside lies within the pen's width of it, across or
     // up and down: along the rows, the first and last penWidth pixels of its span; up and down,
     // those beyond the spans of the rows within penWidth of it, which, the ellipse being convex,
     // leave one run of columns between them.
-    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height_); ++y) {
-        const auto [first, last] = ellipse.Span(y);
+    for (int y = rowsBegin; y < rowsEnd; ++y) {
+        const auto [first, last] = spanOf(y);
         if (first > last)
             continue;
         std::int64_t innerFirst = first + penWidth;
         std::int64_t innerLast = last - penWidth;
         for (std::int64_t k = 1; k <= penWidth && innerFirst <= innerLast; ++k) {
             for (const std::int64_t row : {std::int64_t{y} - k, std::int64_t{y} + k}) {
-                const auto [rowFirst, rowLast] = ellipse.Span(row);
+                const auto [rowFirst, rowLast] = spanOf(row);
                 innerFirst = std::max(innerFirst, rowFirst);
                 innerLast = std::min(innerLast, rowLast);
             }
         }
         if (innerFirst > innerLast) {
-            FillSpan(y, first, last + 1, pen);
+            paint(y, first, last + 1, pen);
         } else {
-            FillSpan(y, first, innerFirst, pen);
-            FillSpan(y, innerFirst, innerLast + 1, brush);
-            FillSpan(y, innerLast + 1, last + 1, pen);
+            paint(y, first, innerFirst, pen);
+            paint(y, innerFirst, innerLast + 1, brush);
+            paint(y, innerLast + 1, last + 1, pen);
         }
     }
     Changed();

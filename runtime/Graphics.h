@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 // A colour as 0x00BBGGRR, or one of the desktop's colours: 0xFF000000 plus its index among them.
@@ -83,8 +84,8 @@ public:
     void Changed();
 
 private:
-    // Fills columns [first, end) of row y, clipped to the image.
-    void FillSpan(int y, std::int64_t first, std::int64_t end, TPixel pixel);
+    // Columns [first, end) of row y, as far as they lie on the image.
+    std::span<TPixel> RowPart(int y, std::int64_t first, std::int64_t end);
 
     int width_;
     int height_;

@@ -235,6 +235,16 @@ TEST_F(CanvasTest, FillRectLeavesOutTheRightAndBottomEdgesAndClips)
     EXPECT_EQ(CountOf(clBlack), 320 * 10);
 }
 
+TEST_F(CanvasTest, FillRectOfNoAreaFillsNothing)
+{
+    canvas.Brush.Color = clRed;
+    for (const TRect& rect : {TRect{10, 20, 30, 20}, TRect{10, 25, 30, 20}, TRect{30, 20, 10, 25},
+                              TRect{10, 220, 30, 300}, TRect{10, -30, 30, 0}, TRect{320, 20, 400, 25}}) {
+        canvas.FillRect(rect);
+        EXPECT_EQ(CountOf(clRed), 0) << rect.Left << ", " << rect.Top << ", " << rect.Right << ", " << rect.Bottom;
+    }
+}
+
 TEST_F(CanvasTest, SetPixelDropsPointsOutsideTheImage)
 {
     for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {320, 0}, {0, 220}})
