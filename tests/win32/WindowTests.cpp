@@ -440,8 +440,14 @@ TEST_F(MainWindow, PictureSurvivesMinimiseAndRestore)
 
     ShowWindow(Window(), SW_MINIMIZE);
     ASSERT_TRUE(PumpUntil([&] { return IsIconic(Window()) != FALSE; }));
-    ShowWindow(Window(), SW_RESTORE);
-    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(Window()); }));
+    // Wine reports the window minimised at once, while the window manager may carry the minimising
+    // out later and so undo a restore asked for in between: the restore is asked for again until
+    // it holds.
+    for (int attempt = 0; attempt < 5 && IsIconic(Window()); ++attempt) {
+        ShowWindow(Window(), SW_RESTORE);
+        PumpUntil([&] { return !IsIconic(Window()); }, 1s);
+    }
+    ASSERT_FALSE(IsIconic(Window()));
     // Activated again by a click on the drawing area (a window manager may not activate a window
     // restored by the program itself): the focus goes back to the button.
     Click(Control("PaintBox1"));
