@@ -7,7 +7,7 @@
 # instruction-set copies included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/packages.sh test
+bash scripts/packages.sh test llvm # llvm-symbolizer, so that a finding shows the functions on its stack
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
