@@ -22,5 +22,6 @@ set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The tests, and GoogleTest's listing of them at build time, run under Wine (its 64-bit loader;
-# /usr/bin/wine is a wrapper that picks it for 64-bit programs too, but costs a process more).
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# /usr/bin/wine is a wrapper that picks it for 64-bit programs too, but costs a process more),
+# through a script that starts a program again where Wine ended it before it ran.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh)
