@@ -14,14 +14,15 @@ protected:
     TObject() = default;
 };
 
-// A control on a form. What the windowing system keeps of it, its native part, is defined by each
-// windowing system's half of the library (forms/qt, forms/win32) and made only there; the form
-// owns its controls.
+class TForm;
+
+// A control on a form. What the windowing system keeps of it, its native part, is made by the
+// windowing system's port (Port.h) when the form creates the control; the form owns its controls.
 class TControl : public TObject {
 public:
     struct TNative;
 
-    TControl(std::string name, std::unique_ptr<TNative> native);
+    explicit TControl(std::string name);
     ~TControl() override;
 
     // The name the control is declared with, such as "Edit1".
@@ -29,6 +30,8 @@ public:
     TNative& Native() const { return *native_; }
 
 private:
+    friend class TForm;
+
     std::string name_;
     std::unique_ptr<TNative> native_;
 };

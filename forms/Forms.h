@@ -15,6 +15,7 @@
 #include <vector>
 
 class TForm;
+struct TControlPlace;
 
 // The application object: its title, its forms, the event loop, and the handler that shows the
 // user an exception left over from handling an event.
@@ -159,32 +160,31 @@ private:
     template <class Member, class Owner>
     static Member MemberType(Member Owner::*);
 
-    // The windowing system's half: each builds the window and its controls its own way.
     void BeginLoad(std::u16string_view caption, TColor color, const TFontDeclaration& font, int designTextHeight);
-    void Create(TButton*& button, const TControlProperties& properties);
+    // A click on the button runs onClick, where there is one, through Application->Dispatch.
+    void Create(TButton*& button, const TControlProperties& properties, std::function<void()> onClick);
     void Create(TEdit*& edit, const TControlProperties& properties);
     void Create(TLabel*& label, const TControlProperties& properties);
     void Create(TPaintBox*& paintBox, const TControlProperties& properties);
-    // Binds a click on the button to the handler, which runs through Application->Dispatch.
-    void BindClick(TButton& button, std::function<void()> handler);
-    // Sets the tab order and the labels' controls, and sizes the client area.
+    // Names the fields by their labels, sets the tab order and sizes the client area.
     void EndLoad(const std::vector<TControlProperties>& controls, int clientWidth, int clientHeight);
 
+    // A length of the layout at the form's font: scaled by the font's text height ÷ the design
+    // font's, rounded to the nearest pixel.
+    int Scaled(int designPixels) const;
+    TControlPlace PlaceOf(const TControlProperties& properties) const;
+    TControl& ControlNamed(const char* name) const;
+
+    // Gives the control its native part and the form the control.
     template <class Control>
-    Control* Adopt(std::unique_ptr<Control> control);
+    Control* Adopt(std::unique_ptr<Control> control, std::unique_ptr<TControl::TNative> native);
 
     std::vector<std::unique_ptr<TControl>> controls_;
+    int textHeight_ = 0;
+    int designTextHeight_ = 0;
     // After the controls, so that the window and its native controls go before them.
     std::unique_ptr<TNative> native_;
 };
-
-template <class Control>
-Control* TForm::Adopt(std::unique_ptr<Control> control)
-{
-    Control* const adopted = control.get();
-    controls_.push_back(std::move(control));
-    return adopted;
-}
 
 template <class Form>
 void TForm::Load(const TFormDeclaration<Form>& declaration)
@@ -205,10 +205,13 @@ void TForm::Load(const TFormDeclaration<Form>& declaration)
                 using Control = std::remove_pointer_t<decltype(MemberType(field))>;
                 auto* const form = static_cast<Form*>(this);
                 Control*& control = form->*field;
-                Create(control, properties);
                 if constexpr (std::is_same_v<Control, TButton>) {
+                    std::function<void()> onClick;
                     if (row.OnClick)
-                        BindClick(*control, [form, control, handler = row.OnClick] { (form->*handler)(control); });
+                        onClick = [form, &control, handler = row.OnClick] { (form->*handler)(control); };
+                    Create(control, properties, std::move(onClick));
+                } else {
+                    Create(control, properties);
                 }
             },
             row.Field);

@@ -16,6 +16,8 @@ public:
 // but a click, so that a value reached from the keyboard can be typed over at once.
 class TEdit : public TControl {
 public:
+    struct TNative;
+
     using TControl::TControl;
 
     std::u16string Text() const;

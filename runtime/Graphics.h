@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -50,6 +51,9 @@ struct TPen {
     TColor Color = clBlack;
     int Width = 1;
 };
+
+// About the refresh rate of a display: a picture that changes faster is shown once a frame.
+inline constexpr auto kFrameInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
 
 // Drawing on an image of device pixels, the same pixels on every machine and under every windowing
 // system. The owner of the canvas shows the image; OnChange tells it the picture has changed, so

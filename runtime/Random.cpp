@@ -110,9 +110,14 @@ void TRandomStream::DrawPoints(std::span<double> xs, std::span<double> ys)
     Fill(ys);
 }
 
+std::uint64_t TRandomGenerator::SteadyClock()
+{
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 void TRandomGenerator::Randomize()
 {
-    seed_ = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    seed_ = clock_();
 }
 
 std::unique_ptr<TPointStream> TRandomGenerator::Chunk(std::uint64_t index) const

@@ -79,13 +79,22 @@ private:
 // TRandomStream of that seed and k.
 class TRandomGenerator final : public TRandomSource {
 public:
+    // A clock reading that differs from one click to the next.
+    using TClock = std::uint64_t (*)();
+
     explicit TRandomGenerator(std::uint64_t seed = 0) : seed_(seed) {}
 
+    // Randomize takes the seed from this clock: the steady clock until the windowing layer names
+    // the desktop's own.
+    void SetClock(TClock clock) { clock_ = clock; }
     void Randomize() override;
     std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override;
 
 private:
+    static std::uint64_t SteadyClock();
+
     std::uint64_t seed_;
+    TClock clock_ = &SteadyClock;
 };
 
 // The generator of the program's runs.

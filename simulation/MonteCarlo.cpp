@@ -23,9 +23,6 @@ namespace {
 
 // Points are drawn and plotted a block at a time, so that the draws stay in the first-level cache.
 constexpr std::int64_t kBlockPoints = 1024;
-// How often the interface thread brings the workers' picture to the canvas: about the refresh rate
-// of a display.
-constexpr auto kFrameInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 60;
 
 // A run's points, cut into chunks of kChunkPoints, the last one shorter.
 struct RunPoints {
@@ -264,6 +261,7 @@ private:
 std::int64_t PlotOnWorkers(const TRandomSource& random, const RunPoints& points, TCanvas& canvas, TWorkerPool& pool)
 {
     SpreadRun run(random, points);
+    // The interface thread brings the workers' picture to the canvas once a display's frame.
     pool.Run([&](int) { run.Work(); }, kFrameInterval, [&] { run.Show(canvas); });
     return run.Finish(canvas);
 }

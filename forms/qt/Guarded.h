@@ -1,12 +1,10 @@
 #pragma once
 
+#include "Port.h"
+
 #include <QEvent>
 
 #include <exception>
-
-// Hands an exception that left an event handler to the application's handler, which tells the
-// user. False where there is no application to take it.
-bool HandToApplication(const std::exception& error);
 
 // A widget whose event handlers may fail. Qt calls them from its own event delivery, which an
 // exception must not cross (Qt is not exception-safe: what it holds on the way is leaked or left

@@ -1,11 +1,12 @@
 #pragma once
 
-// The Qt half of the class library: what the controls, forms and the application are made of on
-// Qt, for the library's own sources and for tests that drive the widgets.
+// The Qt port of the class library: what the application, forms and controls are made of on Qt,
+// for the port's own sources and for tests that drive the widgets.
 
 #include "Forms.h"
 #include "Guarded.h"
 #include "PaintBoxWidget.h"
+#include "Port.h"
 #include "StartCheck.h"
 #include "Widgets.h"
 
@@ -27,13 +28,24 @@ protected:
     bool event(QEvent* event) override;
 };
 
-struct TApplication::TNative {
-    TNative(int& argc, char** argv, const char* programPath);
+class QtApplication final : public TApplication::TNative {
+public:
+    QtApplication(int& argc, char** argv);
 
+    std::u16string ExecutablePath() const override;
+    void Initialize() override;
+    void SetApplicationId(std::u16string_view id) override;
+    void Run(TForm::TNative& mainForm) override;
+    void ProcessMessages() override;
+    void ShowErrorBox(std::u16string_view title, std::u16string_view message) override;
+
+    ApplicationObject& Object() { return object_; }
+
+private:
     // Watches the start for a display that cannot be opened and a thread that cannot be started,
     // until the event loop runs.
-    StartCheck Check;
-    ApplicationObject Object;
+    StartCheck check_;
+    ApplicationObject object_;
 };
 
 // A form's window: the first show makes sure the window is activated where nothing else does.
@@ -50,48 +62,84 @@ private:
     bool shown_ = false;
 };
 
-struct TForm::TNative {
-    std::unique_ptr<FormWindow> Window;
-    // The desktop's text metrics of the form's font, and those of the font it was designed with.
-    int TextAscent = 0;
-    int TextHeight = 0;
-    int DesignTextHeight = 0;
+class QtForm final : public TForm::TNative {
+public:
+    QtForm();
 
-    int Scaled(int designPixels) const;
+    void SetCaption(std::u16string_view caption) override;
+    void SetColor(TColor color) override;
+    int SetFont(const TFontDeclaration& font) override;
+    std::unique_ptr<TControl::TNative> CreateButton(const TControlPlace& place, std::function<void()> onClick) override;
+    std::unique_ptr<TEdit::TNative> CreateEdit(const TControlPlace& place) override;
+    std::unique_ptr<TControl::TNative> CreateLabel(const TControlPlace& place) override;
+    std::unique_ptr<TPaintBox::TNative> CreatePaintBox(const TControlPlace& place, TPaintBox& paintBox) override;
+    void SetLabelFor(TControl::TNative& label, TControl::TNative& control) override;
+    void SetTabOrder(std::span<TControl::TNative* const> tabStops) override;
+    void SetClientSize(int width, int height) override;
+    void Show() override;
+
+    FormWindow* Window() const { return window_.get(); }
+
+private:
+    std::unique_ptr<FormWindow> window_;
+    // The desktop's text metrics of the form's font.
+    int textAscent_ = 0;
+    int textHeight_ = 0;
 };
 
-struct TControl::TNative {
-    QWidget* Widget; // owned by the form's window
+// What every control's native part holds on Qt: its widget, owned by the form's window.
+struct QtWidgetHolder {
+    QWidget* Widget;
+};
+
+struct QtControl final : TControl::TNative, QtWidgetHolder {
+    explicit QtControl(QWidget* widget) : QtWidgetHolder{widget} {}
+};
+
+struct QtEdit final : TEdit::TNative, QtWidgetHolder {
+    explicit QtEdit(EditWidget* widget) : QtWidgetHolder{widget} {}
+
+    std::u16string Text() const override;
+    void SetText(std::u16string_view text) override;
+};
+
+struct QtPaintBox final : TPaintBox::TNative, QtWidgetHolder {
+    explicit QtPaintBox(PaintBoxWidget* widget) : QtWidgetHolder{widget} {}
+
+    // repaint() paints at once: the run holds the event loop, and nothing but this paint happens
+    // until it returns.
+    void ShowNow() override { Widget->repaint(); }
+    void ShowLater() override { Widget->update(); }
 };
 
 // The widgets of the controls, forms and application, for tests that drive them.
-inline ApplicationObject& QtApplication()
+inline ApplicationObject& QtApplicationObject()
 {
-    return Application->Native().Object;
+    return static_cast<QtApplication&>(Application->Native()).Object();
 }
 inline FormWindow* QtWidget(const TForm* form)
 {
-    return form->Native().Window.get();
+    return static_cast<const QtForm&>(form->Native()).Window();
 }
 inline QWidget* QtWidget(const TControl* control)
 {
-    return control->Native().Widget;
+    return dynamic_cast<const QtWidgetHolder&>(control->Native()).Widget;
 }
 inline ButtonWidget* QtWidget(const TButton* button)
 {
-    return static_cast<ButtonWidget*>(button->Native().Widget);
+    return static_cast<ButtonWidget*>(QtWidget(static_cast<const TControl*>(button)));
 }
 inline EditWidget* QtWidget(const TEdit* edit)
 {
-    return static_cast<EditWidget*>(edit->Native().Widget);
+    return static_cast<EditWidget*>(QtWidget(static_cast<const TControl*>(edit)));
 }
 inline LabelWidget* QtWidget(const TLabel* label)
 {
-    return static_cast<LabelWidget*>(label->Native().Widget);
+    return static_cast<LabelWidget*>(QtWidget(static_cast<const TControl*>(label)));
 }
 inline PaintBoxWidget* QtWidget(const TPaintBox* paintBox)
 {
-    return static_cast<PaintBoxWidget*>(paintBox->Native().Widget);
+    return static_cast<PaintBoxWidget*>(QtWidget(static_cast<const TControl*>(paintBox)));
 }
 
 // Qt's text and ours.

@@ -1,67 +1,128 @@
 #pragma once
 
-// The Win32 half of the class library: what the application, forms and controls are made of on
-// Windows, for the library's own sources and for tests that drive the windows.
+// The Win32 port of the class library: what the application, forms and controls are made of on
+// Windows, for the port's own sources and for tests that drive the windows.
 
 #include "Forms.h"
 #include "Handles.h"
+#include "Port.h"
 #include "Win32.h"
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
 
-struct TApplication::TNative {
-    HINSTANCE Instance = nullptr;
+class Win32Application final : public TApplication::TNative {
+public:
+    Win32Application();
+
+    std::u16string ExecutablePath() const override;
+    void Initialize() override;
+    void SetApplicationId(std::u16string_view id) override;
+    void Run(TForm::TNative& mainForm) override;
+    void ProcessMessages() override;
+    void ShowErrorBox(std::u16string_view title, std::u16string_view message) override;
+
     // The program's icon (the resource MAINICON) at the sizes Windows shows a window's icons;
     // none where the executable has no such resource.
-    UniqueIcon LargeIcon;
-    UniqueIcon SmallIcon;
+    HICON LargeIcon() const { return largeIcon_.get(); }
+    HICON SmallIcon() const { return smallIcon_.get(); }
+
+private:
+    HINSTANCE instance_ = nullptr;
+    UniqueIcon largeIcon_;
+    UniqueIcon smallIcon_;
 };
 
-struct TForm::TNative {
-    // The form's font, then its window, which uses the font to its end and so goes first.
-    UniqueFont Font;
-    UniqueWindow Window;
-    TColor Color = clBtnFace;
-    UniqueBrush OwnBrush; // for a colour that is not one of the desktop's
-    // The text height of the form's font ("0" measured in it), the one the layout was designed
-    // for, and the font's character height with its leading (tmHeight), which sizes the fields.
-    int TextHeight = 0;
-    int DesignTextHeight = 0;
-    int CharacterHeight = 0;
-    int NextControlId = 100; // clear of IDOK and IDCANCEL, which the dialog manager sends itself
-    HWND FirstTabStop = nullptr;
-    // The control that last had the focus, which gets it back when the window is activated again.
-    HWND LastFocus = nullptr;
-    bool Activated = false;
-    // While a mouse button goes down on a field: a click does not select the field's text.
-    bool Clicking = false;
-    std::vector<std::pair<HWND, std::function<void()>>> Clicks; // buttons and their handlers
+class Win32Form final : public TForm::TNative {
+public:
+    Win32Form();
+    ~Win32Form() override;
 
-    int Scaled(int designPixels) const;
+    void SetCaption(std::u16string_view caption) override;
+    void SetColor(TColor color) override;
+    int SetFont(const TFontDeclaration& font) override;
+    std::unique_ptr<TControl::TNative> CreateButton(const TControlPlace& place, std::function<void()> onClick) override;
+    std::unique_ptr<TEdit::TNative> CreateEdit(const TControlPlace& place) override;
+    std::unique_ptr<TControl::TNative> CreateLabel(const TControlPlace& place) override;
+    std::unique_ptr<TPaintBox::TNative> CreatePaintBox(const TControlPlace& place, TPaintBox& paintBox) override;
+    void SetLabelFor(TControl::TNative& label, TControl::TNative& control) override;
+    void SetTabOrder(std::span<TControl::TNative* const> tabStops) override;
+    void SetClientSize(int width, int height) override;
+    void Show() override;
+
+    HWND Window() const { return window_.get(); }
+    // How the program was asked to show its window when started.
+    void ShowAsStarted();
+
+    // For the form's and its controls' window procedures.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleControlMessage(HWND control, bool isButton, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window is gone, destroyed by Windows (the user closed it).
+    void Destroyed() { (void)window_.release(); }
+
+private:
+    HWND CreateControl(const wchar_t* windowClass, DWORD style, DWORD exStyle, const TControlPlace& place,
+                       void* createParameter = nullptr);
+    void Subclass(HWND control, bool isButton);
+    // Gives the focus back to the control that last had it, or, on the window's first activation,
+    // to the first control in the tab order.
+    void RestoreFocus();
     // The brush the form's background and labels are painted with.
     HBRUSH Brush() const;
+
+    // The form's font, then its window, which uses the font to its end and so goes first.
+    UniqueFont font_;
+    UniqueWindow window_;
+    TColor color_ = clBtnFace;
+    UniqueBrush ownBrush_; // for a colour that is not one of the desktop's
+    // The text height of the form's font ("0" measured in it), and the font's character height
+    // with its leading (tmHeight), which sizes the fields.
+    int textHeight_ = 0;
+    int characterHeight_ = 0;
+    int nextControlId_ = 100; // clear of IDOK and IDCANCEL, which the dialog manager sends itself
+    HWND firstTabStop_ = nullptr;
+    // The control that last had the focus, which gets it back when the window is activated again.
+    HWND lastFocus_ = nullptr;
+    bool activated_ = false;
+    // While a mouse button goes down on a field: a click does not select the field's text.
+    bool clicking_ = false;
+    std::vector<HWND> controls_;                                 // in the order they were made
+    std::vector<std::pair<HWND, std::function<void()>>> clicks_; // buttons and their handlers
+    std::vector<std::pair<HWND, HWND>> labels_;                  // labels and the controls they name
 };
 
-struct TControl::TNative {
-    HWND Handle = nullptr; // owned by the form's window
-    // For a paint box: when its picture was last brought to the screen, and whether a repaint
-    // asked for since is still to come.
-    std::chrono::steady_clock::time_point LastShown{};
-    bool RepaintDue = false;
+// What every control's native part holds on Windows: its window, a child of the form's.
+struct Win32Handle {
+    HWND Handle = nullptr;
+};
+
+struct Win32Control final : TControl::TNative, Win32Handle {
+    explicit Win32Control(HWND handle) : Win32Handle{handle} {}
+};
+
+struct Win32Edit final : TEdit::TNative, Win32Handle {
+    explicit Win32Edit(HWND handle) : Win32Handle{handle} {}
+
+    std::u16string Text() const override;
+    void SetText(std::u16string_view text) override;
+};
+
+class Win32PaintBox final : public TPaintBox::TNative, public Win32Handle {
+public:
+    void ShowNow() override;
+    void ShowLater() override;
 };
 
 // The windows of the forms and controls, for tests that drive them.
 inline HWND Handle(const TForm* form)
 {
-    return form->Native().Window.get();
+    return static_cast<const Win32Form&>(form->Native()).Window();
 }
 inline HWND Handle(const TControl* control)
 {
-    return control->Native().Handle;
+    return dynamic_cast<const Win32Handle&>(control->Native()).Handle;
 }
 
 // Hands an exception that left the handling of a window message to the application's handler.
@@ -75,9 +136,8 @@ LRESULT Guarded(Handler&& handler) noexcept
     try {
         return handler();
     } catch (const std::exception& error) {
-        if (!Application)
+        if (!HandToApplication(error))
             std::terminate();
-        Application->HandleException(error);
         return 0;
     }
 }
@@ -85,13 +145,11 @@ LRESULT Guarded(Handler&& handler) noexcept
 // Registers a window class of the program's, with the arrow cursor and no background of its own.
 ATOM RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
 
-// Hands the message to the dialog manager of its form, where it is one of the keys that move the
-// focus or press a button, and otherwise to its window: how the event loop handles every message.
-void HandleMessage(MSG& message);
-
-// The paint box's window class and how its canvas reaches the screen (PaintBoxWindow.cpp).
+// The paint box's window class (PaintBoxWindow.cpp); its window's creation parameter is the
+// paint box, and it gives the paint box's native part its handle.
 const wchar_t* PaintBoxClass();
-void WatchCanvas(TPaintBox& paintBox);
 
 // The colour a TColor paints, as Windows writes colours (0x00BBGGRR).
 COLORREF ColorRef(TColor color);
+
+[[noreturn]] void RaiseLastError(const char* call);

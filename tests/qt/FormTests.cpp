@@ -105,7 +105,7 @@ protected:
 // The paint box a failing widget shows: it lives as long as the tests.
 TPaintBox& PaintBoxWithoutForm()
 {
-    static TPaintBox paintBox("PaintBox1", std::make_unique<TControl::TNative>(TControl::TNative{nullptr}));
+    static TPaintBox paintBox("PaintBox1");
     return paintBox;
 }
 

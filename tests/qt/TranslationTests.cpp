@@ -44,7 +44,7 @@ void TranslationTests::cleanup()
         popup->close();
     form_.reset();
     // Back to the user's language, as the application started.
-    LoadQtTranslations(QtApplication(), QLocale::system());
+    LoadQtTranslations(QtApplicationObject(), QLocale::system());
 }
 
 QMenu* TranslationTests::OpenContextMenu(QLineEdit* field)
@@ -84,7 +84,7 @@ void TranslationTests::fieldMenuSpeaksTheLocalesLanguage()
 {
     QFETCH(QString, locale);
     QFETCH(QStringList, actions);
-    LoadQtTranslations(QtApplication(), QLocale(locale));
+    LoadQtTranslations(QtApplicationObject(), QLocale(locale));
 
     for (EditWidget* field : {QtWidget(form_->Edit1), QtWidget(form_->Edit2), QtWidget(form_->Edit3), QtWidget(form_->Edit4)}) {
         QMenu* menu = OpenContextMenu(field);
@@ -112,7 +112,7 @@ void TranslationTests::windowTextsStayUkrainian_data()
 void TranslationTests::windowTextsStayUkrainian()
 {
     QFETCH(QString, locale);
-    LoadQtTranslations(QtApplication(), QLocale(locale));
+    LoadQtTranslations(QtApplicationObject(), QLocale(locale));
     form_ = std::make_unique<TForm24>();
     QCOMPARE(QtWidget(form_.get())->windowTitle(), u"Монте-Карло"_qs);
     QCOMPARE(QtWidget(form_->Button1)->text(), u"Змоделювати"_qs);
