@@ -36,6 +36,7 @@ test=(
     "${package_check[@]}"
     locales                                     # the sources of the test locale
     libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+    nlohmann-json3-dev                          # the window's behaviour table, read by its drivers
     libmpfr-dev                                 # the tests' independent arithmetic
     xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
     openbox                                     # the window under an X window manager
@@ -49,6 +50,7 @@ windows_package=(
 windows=(
     "${windows_package[@]}"
     googletest locales                          # GoogleTest's source, built for Windows; the test locale
+    nlohmann-json3-dev                          # the window's behaviour table, read by its driver
     wine wine64 fonts-wine                      # Wine, and the Tahoma the window is laid out for
     xvfb openbox x11-utils xdotool imagemagick xclip  # a display with a window manager, keys,
                                                       # screenshots, clipboard
@@ -81,7 +83,7 @@ for job in "$@"; do
         wanted+=("${cross_window[@]}" dpkg-dev file "$(cross_compiler "$arch")" "qt6-base-dev:$arch" "libgl-dev:$arch")
         ;;
     arm64 | armhf) # the whole program, its tests and its package's check
-        wanted+=("${cross_test[@]}" "${cross_window[@]}" "${package_check[@]}" "$(cross_compiler "$job")"
+        wanted+=("${cross_test[@]}" "${cross_window[@]}" "${package_check[@]}" "$(cross_compiler "$job")" nlohmann-json3-dev
             "qt6-base-dev:$job" "libgl-dev:$job" "libgtest-dev:$job" "libgmock-dev:$job" "libmpfr-dev:$job")
         ;;
     s390x) # its GoogleTest and MPFR, which scripts/test-arch.sh downloads and unpacks beside the build

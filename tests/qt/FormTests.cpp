@@ -1,10 +1,13 @@
-// The widget layer: a form built from its declaration, its handlers, and the application's
-// exception handler.
+// What only the Qt port has, beside the behaviour every windowing system shares
+// (../window/Behaviour.json): a form scaled by its font's metrics as Qt reads them, the guards
+// of the widgets' own handlers, the error box's look and its fit to the screen, and the desktop's
+// palette as it changes.
 
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "MessageBoxes.h"
 #include "QtForms.h"
+#include "TestForm.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -20,49 +23,6 @@
 #endif
 
 namespace {
-
-class TTestForm : public TForm {
-public:
-    explicit TTestForm(const TFormDeclaration<TTestForm>& declaration) { Load(declaration); }
-
-    TButton* Button1 = nullptr;
-    TButton* Button2 = nullptr;
-    TEdit* Edit1 = nullptr;
-    TEdit* Edit2 = nullptr;
-    TLabel* Label1 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-
-    void Button1Click(TObject* Sender)
-    {
-        Senders.push_back(Sender);
-        if (!Failure.isNull())
-            throw EConvertError(FromQString(Failure));
-    }
-
-    std::vector<TObject*> Senders;
-    QString Failure; // what Button1Click fails with, if anything
-};
-
-// Declared out of tab order, so that the focus chain can only follow the tab order.
-TFormDeclaration<TTestForm> TestForm(int fontSize)
-{
-    return {
-        .Caption = u"Форма",
-        .ClientWidth = 300,
-        .ClientHeight = 200,
-        .Color = clBtnFace,
-        .Font = {"Tahoma", fontSize},
-        .TextHeight = 13,
-        .Controls = {
-            {&TTestForm::Edit2, "Edit2", 120, 60, 70, 21, u"два", 2},
-            {&TTestForm::Label1, "Label1", 10, 33, 50, 13, u"Перше поле", kNoTabStop, "Edit1"},
-            {&TTestForm::Button2, "Button2", 200, 150, 75, 25, u"Ні", 3},
-            {&TTestForm::Edit1, "Edit1", 120, 30, 70, 21, u"один", 1},
-            {&TTestForm::Button1, "Button1", 100, 150, 75, 25, u"Так", 0, nullptr, &TTestForm::Button1Click},
-            {&TTestForm::PaintBox1, "PaintBox1", 10, 60, 100, 80},
-        },
-    };
-}
 
 // How often the next handlers called fail: set once a control is shown, since showing it calls
 // some of them too, and once per attempt, since the window's activation after the error box calls
@@ -196,13 +156,8 @@ class FormTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void buildsItsControlsFromTheDeclaration();
     void scalesTheLayoutByTheFontsTextHeight_data();
     void scalesTheLayoutByTheFontsTextHeight();
-    void focusFollowsTheTabOrder();
-    void clickCallsTheDeclaredHandler();
-    void errorBoxShowsTheMessage_data();
-    void errorBoxShowsTheMessage();
     void errorBoxLooksAsAnyMessageBoxWhereTheMessageFits_data();
     void errorBoxLooksAsAnyMessageBoxWhereTheMessageFits();
     void errorBoxFitsItsScreenWhateverTheMessage_data();
@@ -210,42 +165,8 @@ private slots:
     void failingHandlersHandTheirExceptionToTheErrorBox_data();
     void failingHandlersHandTheirExceptionToTheErrorBox();
     void exceptionsFromKeyHandlersReachTheErrorBox();
-    void titleComesFromTheExecutableName_data();
-    void titleComesFromTheExecutableName();
     void canvasesTakeTheDesktopsColours();
 };
-
-void FormTests::buildsItsControlsFromTheDeclaration()
-{
-    TTestForm form(TestForm(8));
-
-    QCOMPARE(QtWidget(&form)->windowTitle(), u"Форма"_qs);
-    QCOMPARE(QtWidget(&form)->size(), QSize(300, 200));
-    QCOMPARE(QtWidget(&form)->palette().color(QPalette::Window).rgb(), ColorToPixel(clBtnFace));
-    QCOMPARE(QFontInfo(QtWidget(&form)->font()).family(), u"Tahoma"_qs); // registered from fonts-wine where missing
-    QCOMPARE(QtWidget(&form)->font().pixelSize(), 11);
-
-    const std::vector<std::pair<TControl*, const char*>> controls{
-        {form.Button1, "Button1"}, {form.Button2, "Button2"}, {form.Edit1, "Edit1"},
-        {form.Edit2, "Edit2"},     {form.Label1, "Label1"},   {form.PaintBox1, "PaintBox1"},
-    };
-    for (const auto& [control, name] : controls) {
-        QVERIFY2(control, name);
-        QCOMPARE(control->Name(), name);
-        QCOMPARE(QtWidget(control)->objectName(), QLatin1StringView(name));
-        QCOMPARE(QtWidget(control)->parentWidget(), QtWidget(&form));
-    }
-    QCOMPARE(QtWidget(form.Button1)->geometry(), QRect(100, 150, 75, 25));
-    QCOMPARE(QtWidget(form.Button1)->text(), u"Так"_qs);
-    QCOMPARE(QtWidget(form.Edit2)->geometry(), QRect(120, 60, 70, 21));
-    QCOMPARE(QtWidget(form.Edit2)->text(), u"два"_qs);
-    QCOMPARE(QtWidget(form.PaintBox1)->geometry(), QRect(10, 60, 100, 80));
-    // A label takes the size of its text, whatever size was declared.
-    QCOMPARE(QtWidget(form.Label1)->text(), u"Перше поле"_qs);
-    QCOMPARE(QtWidget(form.Label1)->geometry(),
-             QRect(10, 33, QFontMetrics(QtWidget(&form)->font()).horizontalAdvance(u"Перше поле"_qs), 13));
-    QCOMPARE(QtWidget(form.Label1)->buddy(), QtWidget(form.Edit1));
-}
 
 void FormTests::scalesTheLayoutByTheFontsTextHeight_data()
 {
@@ -261,7 +182,7 @@ void FormTests::scalesTheLayoutByTheFontsTextHeight()
 {
     QFETCH(int, fontSize);
     QFETCH(int, textHeight);
-    TTestForm form(TestForm(fontSize));
+    TTestForm form(fontSize);
     const auto scaled = [&](int designPixels) { return qRound(designPixels * textHeight / 13.0); };
 
     QCOMPARE(QtWidget(&form)->size(), QSize(scaled(300), scaled(200)));
@@ -271,76 +192,6 @@ void FormTests::scalesTheLayoutByTheFontsTextHeight()
     QCOMPARE(QtWidget(form.Edit1)->geometry(), QRect(scaled(120), scaled(30), scaled(70), textHeight + 8));
     QCOMPARE(QtWidget(form.Label1)->pos(), QPoint(scaled(10), scaled(33)));
     QCOMPARE(QtWidget(form.Label1)->height(), textHeight);
-}
-
-void FormTests::focusFollowsTheTabOrder()
-{
-    TTestForm form(TestForm(8));
-    QtWidget(&form)->show();
-    QVERIFY(QTest::qWaitForWindowActive(QtWidget(&form)));
-
-    QCOMPARE(QApplication::focusWidget(), QtWidget(form.Button1));
-    const std::vector<QWidget*> onTab{QtWidget(form.Edit1), QtWidget(form.Edit2), QtWidget(form.Button2),
-                                     QtWidget(form.Button1)};
-    for (QWidget* expected : onTab) {
-        QTest::keyClick(QtWidget(&form)->windowHandle(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), expected);
-    }
-}
-
-void FormTests::clickCallsTheDeclaredHandler()
-{
-    TTestForm form(TestForm(8));
-    QtWidget(&form)->show();
-    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(&form)));
-
-    QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton);
-    QCOMPARE(form.Senders, std::vector<TObject*>{form.Button1});
-    QTest::mouseClick(QtWidget(form.Button2), Qt::LeftButton); // declared without a handler
-    QCOMPARE(form.Senders.size(), 1u);
-}
-
-void FormTests::errorBoxShowsTheMessage_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("ends in a letter") << u"'abc' is not a valid integer value"_qs
-                                      << u"'abc' is not a valid integer value."_qs;
-    QTest::newRow("ends in a Cyrillic letter") << u"Помилка"_qs << u"Помилка."_qs;
-    QTest::newRow("ends in a digit") << u"code 7"_qs << u"code 7."_qs;
-    QTest::newRow("ends in '/', just after '.'") << u"a/"_qs << u"a/."_qs;
-    QTest::newRow("ends in '.'") << u"Done."_qs << u"Done."_qs;
-    QTest::newRow("ends in '-', just before '.'") << u"a-"_qs << u"a-"_qs;
-    QTest::newRow("ends in '!'") << u"Stop!"_qs << u"Stop!"_qs;
-    QTest::newRow("ends in ')'") << u"(x)"_qs << u"(x)"_qs;
-    QTest::newRow("ends in a quote") << u"'x'"_qs << u"'x'"_qs;
-    QTest::newRow("empty") << u""_qs << u""_qs;
-}
-
-void FormTests::errorBoxShowsTheMessage()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    TTestForm form(TestForm(8));
-    QtWidget(&form)->show();
-    QVERIFY(QTest::qWaitForWindowActive(QtWidget(&form)));
-    form.Failure = message;
-
-    const ShownMessageBox box = AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton); });
-
-    QVERIFY(box.Shown);
-    QCOMPARE(box.Text, shown);
-    QCOMPARE(box.Title, ToQString(Application->Title()));
-    QCOMPARE(box.Icon, QMessageBox::Critical);
-    QCOMPARE(box.Buttons, QMessageBox::Ok);
-    QVERIFY(box.ApplicationModal);
-
-    // The event loop goes on, and the handler runs again on the next click.
-    form.Failure = QString();
-    const ShownMessageBox none = AnswerMessageBox([&] { QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton); });
-    QVERIFY(!none.Shown);
-    QCOMPARE(form.Senders.size(), 2u);
 }
 
 void FormTests::errorBoxLooksAsAnyMessageBoxWhereTheMessageFits_data()
@@ -481,30 +332,6 @@ void FormTests::exceptionsFromKeyHandlersReachTheErrorBox()
     }
 }
 
-void FormTests::titleComesFromTheExecutableName_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-
-    QTest::newRow("plain name") << u"montecarlo-pi"_qs << u"montecarlo-pi"_qs;
-    QTest::newRow("in a directory") << u"/opt/bin/montecarlo-pi"_qs << u"montecarlo-pi"_qs;
-    QTest::newRow("cut at the first dot") << u"./Project1.exe"_qs << u"Project1"_qs;
-    QTest::newRow("dots in the directory") << u"/a.b/c.d/Calc.tar.gz"_qs << u"Calc"_qs;
-    QTest::newRow("all after the first in lower case") << u"MONTE.EXE"_qs << u"Monte"_qs;
-    QTest::newRow("first stays lower case") << u"xYZ"_qs << u"xyz"_qs;
-    QTest::newRow("Cyrillic") << u"ПРОГРАМА"_qs << u"Програма"_qs;
-    QTest::newRow("starts with a dot") << u".hidden"_qs << u""_qs;
-}
-
-void FormTests::titleComesFromTheExecutableName()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(ToQString(ApplicationTitleOf(FromQString(path))), title);
-}
-
-// The button face a canvas paints is the desktop's, as Qt's palette has it, also after the desktop
-// changes it.
 void FormTests::canvasesTakeTheDesktopsColours()
 {
     const QPalette original = QApplication::palette();

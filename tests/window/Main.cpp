@@ -1,4 +1,4 @@
-// The Win32 window tests run inside one application, as the program's window does.
+// The window tests run inside one application, as the program's window does.
 
 #include "Forms.h"
 
