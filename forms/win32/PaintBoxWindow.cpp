@@ -6,11 +6,6 @@ namespace {
 
 constexpr wchar_t kPaintBoxClass[] = L"MonteCarloPaintBox";
 
-TPaintBox* PaintBoxOf(HWND window)
-{
-    return reinterpret_cast<TPaintBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 // Shows the canvas's pixels, which are laid out as a top-down 32-bit device-independent bitmap's.
 void ShowCanvas(HDC dc, const TCanvas& canvas)
 {
@@ -29,11 +24,7 @@ void ShowCanvas(HDC dc, const TCanvas& canvas)
 
 LRESULT CALLBACK PaintBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    TPaintBox* paintBox = PaintBoxOf(window);
+    TPaintBox* paintBox = OwnerOf<TPaintBox>(window, message, lParam);
     if (!paintBox)
         return DefWindowProcW(window, message, wParam, lParam);
     return Guarded([&]() -> LRESULT {

@@ -77,11 +77,6 @@ bool IsCtrlTab(const MSG& message)
     return message.message == WM_KEYDOWN && message.wParam == VK_TAB && KeyHeld(VK_CONTROL);
 }
 
-Win32Form* FormOf(HWND window)
-{
-    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 bool IsMainForm(const Win32Form& form)
 {
     return Application && Application->MainForm() && &Application->MainForm()->Native() == &form;
@@ -89,11 +84,7 @@ bool IsMainForm(const Win32Form& form)
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    Win32Form* form = FormOf(window);
+    Win32Form* form = OwnerOf<Win32Form>(window, message, lParam);
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
     return Guarded([&] { return form->HandleMessage(window, message, wParam, lParam); });

@@ -142,6 +142,19 @@ LRESULT Guarded(Handler&& handler) noexcept
     }
 }
 
+// What a window of the program's window classes was made for: the object its creation parameter
+// named, kept with the window from its first message (WM_NCCREATE) on; null before that, and once
+// the window has let go of it.
+template <class Owner>
+Owner* OwnerOf(HWND window, UINT message, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 // Registers a window class of the program's, with the arrow cursor and no background of its own.
 ATOM RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
 

@@ -3,8 +3,6 @@
 
 #include "MessageBoxes.h"
 #include "QtForms.h"
-#include "TestForm.h"
-#include "Unit24.h"
 #include "WindowDriver.h"
 
 #include "SysUtils.h"
@@ -63,28 +61,13 @@ class QtDriver final : public TWindowDriver {
 public:
     void Open(TFormKind form) override
     {
-        if (form == TFormKind::Main) {
-            auto main = std::make_unique<TForm24>();
-            controls_ = {{"Button1", main->Button1}, {"PaintBox1", main->PaintBox1}, {"Label1", main->Label1},
-                         {"Edit1", main->Edit1},     {"Label2", main->Label2},       {"Edit2", main->Edit2},
-                         {"Label3", main->Label3},   {"Edit3", main->Edit3},         {"Edit4", main->Edit4},
-                         {"Label4", main->Label4},   {"Label5", main->Label5}};
-            paintBox_ = main->PaintBox1;
-            form_ = std::move(main);
-        } else {
-            auto test = std::make_unique<TTestForm>();
-            controls_ = {{"Button1", test->Button1}, {"Button2", test->Button2}, {"Button3", test->Button3},
-                         {"Edit1", test->Edit1},     {"Edit2", test->Edit2},     {"Label1", test->Label1},
-                         {"PaintBox1", test->PaintBox1}};
-            paintBox_ = test->PaintBox1;
-            form_ = std::move(test);
-        }
+        form_ = MakeFormUnderTest(form);
         FormWidget()->show();
         if (!QTest::qWaitForWindowActive(FormWidget()))
             throw std::runtime_error("the form was never activated");
     }
 
-    void Close() override { form_.reset(); }
+    void Close() override { form_ = {}; }
 
     void Press(const TKeyChord& chord) override
     {
@@ -161,7 +144,7 @@ public:
     std::vector<TFieldTexts> RunWithInputDuring(const std::string& button, char16_t key, const std::string& field,
                                                 const std::vector<std::string>& watched) override
     {
-        auto* pressed = QtWidget(static_cast<const TButton*>(controls_.at(button)));
+        auto* pressed = QtWidget(static_cast<const TButton*>(form_.Controls.at(button)));
         bool running = false;
         std::vector<TFieldTexts> paints;
         const QMetaObject::Connection started =
@@ -269,7 +252,7 @@ public:
         QImage shown = Widget("PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         shown.setDevicePixelRatio(1);
         const qreal ratio = Widget("PaintBox1")->devicePixelRatioF();
-        return shown == CanvasImage(paintBox_->Canvas) &&
+        return shown == CanvasImage(form_.PaintBox->Canvas) &&
                shown.size() == (QSizeF(Widget("PaintBox1")->size()) * ratio).toSize();
     }
 
@@ -284,8 +267,8 @@ public:
     int LabelWidthTolerance() const override { return 3; }
 
 private:
-    FormWindow* FormWidget() const { return QtWidget(form_.get()); }
-    QWidget* Widget(const std::string& control) const { return QtWidget(controls_.at(control)); }
+    FormWindow* FormWidget() const { return QtWidget(form_.Form.get()); }
+    QWidget* Widget(const std::string& control) const { return QtWidget(form_.Controls.at(control)); }
     QLineEdit* Field(const std::string& field) const { return qobject_cast<QLineEdit*>(Widget(field)); }
 
     static Qt::Key KeyCode(const TKeyChord& chord)
@@ -313,9 +296,7 @@ private:
         return modifiers;
     }
 
-    std::unique_ptr<TForm> form_;
-    std::map<std::string, TControl*> controls_;
-    TPaintBox* paintBox_ = nullptr;
+    TFormUnderTest form_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // (../window/Behaviour.json): a form scaled to its font as Windows measures it, the guard of its
 // window procedures, and the application's title from a Windows path.
 
+#include "ApplicationTitleCases.h"
 #include "Exceptions.h"
 #include "TestForm.h"
 #include "Win32Testing.h"
@@ -124,23 +125,9 @@ TEST_F(ShownTestForm, AFailingWindowProcedureReportsAndGoesOn)
     }
 }
 
-struct TitleCase {
-    const char* name;
-    const char16_t* path;
-    const char16_t* title;
-};
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
-
-class ApplicationTitle : public testing::TestWithParam<TitleCase> {};
-
-TEST_P(ApplicationTitle, ComesFromTheExecutableName)
-{
-    EXPECT_EQ(ApplicationTitleOf(GetParam().path), GetParam().title);
-}
-
 // Windows' own paths: backslashes and a drive's colon end a folder too. (The rows every windowing
 // system shares are in ../window/ApplicationTitleTests.cpp.)
-INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitle, testing::Values(
+INSTANTIATE_TEST_SUITE_P(WindowsPaths, ApplicationTitleOfAPath, testing::Values(
     TitleCase{"InAFolder", u"C:\\Program Files\\Monte-Carlo\\montecarlo-pi.exe", u"montecarlo-pi"},
     TitleCase{"DriveRelative", u"D:Project1.exe", u"Project1"},
     TitleCase{"CyrillicFolders", u"C:\\ПРОГРАМИ\\ПРОГРАМА.EXE", u"Програма"}),

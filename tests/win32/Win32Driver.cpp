@@ -3,8 +3,6 @@
 // repaints with a lag, so every read waits for the state it is after, up to a limit.
 
 #include "SysUtils.h"
-#include "TestForm.h"
-#include "Unit24.h"
 #include "Win32Testing.h"
 #include "WindowDriver.h"
 
@@ -52,23 +50,8 @@ class Win32Driver final : public TWindowDriver {
 public:
     void Open(TFormKind form) override
     {
-        if (form == TFormKind::Main) {
-            auto main = std::make_unique<TForm24>();
-            controls_ = {{"Button1", main->Button1}, {"PaintBox1", main->PaintBox1}, {"Label1", main->Label1},
-                         {"Edit1", main->Edit1},     {"Label2", main->Label2},       {"Edit2", main->Edit2},
-                         {"Label3", main->Label3},   {"Edit3", main->Edit3},         {"Edit4", main->Edit4},
-                         {"Label4", main->Label4},   {"Label5", main->Label5}};
-            paintBox_ = main->PaintBox1;
-            form_ = std::move(main);
-        } else {
-            auto test = std::make_unique<TTestForm>();
-            controls_ = {{"Button1", test->Button1}, {"Button2", test->Button2}, {"Button3", test->Button3},
-                         {"Edit1", test->Edit1},     {"Edit2", test->Edit2},     {"Label1", test->Label1},
-                         {"PaintBox1", test->PaintBox1}};
-            paintBox_ = test->PaintBox1;
-            form_ = std::move(test);
-        }
-        form_->Show();
+        form_ = MakeFormUnderTest(form);
+        form_.Form->Show();
         SetForegroundWindow(FormWindow());
         if (!PumpUntil([&] { return GetFocus() == Handle("Button1"); }))
             throw std::runtime_error("the first activation did not focus the button");
@@ -76,7 +59,7 @@ public:
 
     void Close() override
     {
-        form_.reset();
+        form_ = {};
         PumpFor(20ms);
     }
 
@@ -241,7 +224,7 @@ public:
     std::string Focused() override
     {
         HWND focused = GetFocus();
-        for (const auto& [name, control] : controls_)
+        for (const auto& [name, control] : form_.Controls)
             if (::Handle(control) == focused)
                 return name;
         return {};
@@ -281,7 +264,7 @@ public:
     bool ShownIsTheCanvas() override
     {
         const ::Picture shown = Shown();
-        return shown == PictureOf(paintBox_->Canvas) && shown.Width == ClientSize(Handle("PaintBox1")).cx &&
+        return shown == PictureOf(form_.PaintBox->Canvas) && shown.Width == ClientSize(Handle("PaintBox1")).cx &&
                shown.Height == ClientSize(Handle("PaintBox1")).cy;
     }
 
@@ -298,14 +281,14 @@ public:
     int LabelWidthTolerance() const override { return 5; }
 
 private:
-    HWND FormWindow() const { return ::Handle(form_.get()); }
-    HWND Handle(const std::string& control) const { return ::Handle(controls_.at(control)); }
+    HWND FormWindow() const { return ::Handle(form_.Form.get()); }
+    HWND Handle(const std::string& control) const { return ::Handle(form_.Controls.at(control)); }
 
     // What the screen shows of the drawing area once Wine has brought the last repaint to it.
     ::Picture Shown() const
     {
         ::Picture shown;
-        PumpUntil([&] { return (shown = ShownPicture(Handle("PaintBox1"))) == PictureOf(paintBox_->Canvas); }, 3s);
+        PumpUntil([&] { return (shown = ShownPicture(Handle("PaintBox1"))) == PictureOf(form_.PaintBox->Canvas); }, 3s);
         return shown;
     }
 
@@ -337,9 +320,7 @@ private:
         CloseClipboard();
     }
 
-    std::unique_ptr<TForm> form_;
-    std::map<std::string, TControl*> controls_;
-    TPaintBox* paintBox_ = nullptr;
+    TFormUnderTest form_;
 };
 
 } // namespace

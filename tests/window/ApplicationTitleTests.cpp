@@ -1,22 +1,8 @@
 // The application's title, from its executable's path as every windowing system writes paths.
 
-#include "Forms.h"
+#include "ApplicationTitleCases.h"
 
-#include <gtest/gtest.h>
-
-#include <ostream>
 #include <string>
-
-namespace {
-
-struct TitleCase {
-    const char* name;
-    const char16_t* path;
-    const char16_t* title;
-};
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
-
-class ApplicationTitleOfAPath : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(ApplicationTitleOfAPath, IsItsFileNameCutAtTheFirstDotTheRestInLowerCase)
 {
@@ -35,5 +21,3 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleOfAPath, testing::Values(
     TitleCase{"FirstCharacterASurrogatePair", u"\U0001D400BC.exe", u"\U0001D400bc"},
     TitleCase{"StartsWithADot", u".hidden", u""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace

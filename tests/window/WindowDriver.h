@@ -15,7 +15,19 @@
 #include <utility>
 #include <vector>
 
+class TControl;
+class TForm;
+class TPaintBox;
+
 enum class TFormKind { Main, Test };
+
+// A new form of the kind, not shown yet, with its controls by their names.
+struct TFormUnderTest {
+    std::unique_ptr<TForm> Form;
+    std::map<std::string, TControl*> Controls;
+    TPaintBox* PaintBox = nullptr;
+};
+TFormUnderTest MakeFormUnderTest(TFormKind kind);
 
 // A key and the modifiers held while it is pressed: "Tab", "Shift+Tab", "KeypadEnter", "7".
 struct TKeyChord {
