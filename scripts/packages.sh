@@ -10,6 +10,7 @@
 #            cross-build the Debian package for that architecture (scripts/package.sh ARCH)
 #   windows-package  cross-build for 64-bit Windows and make its zip and installer
 #   windows  the same, and run the tests under Wine
+#   web      build the browser version, and run its tests under Node and in Chromium
 # The packages of another architecture install beside the machine's own (dpkg's multiarch), once
 # dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
 # sudo at hand.
@@ -56,6 +57,14 @@ windows=(
                                                       # screenshots, clipboard
 )
 
+web=(
+    cmake make emscripten                       # the compiler for WebAssembly, and its libraries
+    nodejs npm                                  # what runs it outside a browser, and the tests' packages
+    googletest                                  # GoogleTest's source, built for WebAssembly
+    fonts-wine                                  # the Tahoma the page shows, with the site
+    chromium                                    # the browser the page's tests run in
+)
+
 # Cross builds: the cross compiler of each architecture, and the build machine's CMake and Qt tools
 # (moc) beside the architecture's own libraries.
 cross_compiler() {
@@ -78,6 +87,7 @@ for job in "$@"; do
     test) wanted+=("${test[@]}") ;;
     windows-package) wanted+=("${windows_package[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
     package-arm64 | package-armhf)
         arch=${job#package-}
         wanted+=("${cross_window[@]}" dpkg-dev file "$(cross_compiler "$arch")" "qt6-base-dev:$arch" "libgl-dev:$arch")
@@ -95,7 +105,7 @@ for job in "$@"; do
         ;;
     -* | "")
         echo "usage: $0 JOB... [PACKAGE...], each JOB one of program, package, test, arm64, armhf, s390x," \
-            "riscv64, package-arm64, package-armhf, windows-package, windows" >&2
+            "riscv64, package-arm64, package-armhf, windows-package, windows, web" >&2
         exit 2
         ;;
     *) wanted+=("$job") ;; # a package
