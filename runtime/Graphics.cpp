@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -233,7 +235,11 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 
 TColor TCanvas::GetPixel(int x, int y) const
 {
-    const TPixel pixel = pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x));
+    // Checked by edge, not by offset: an x past the width would otherwise read the next row.
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw std::out_of_range("no pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") on a canvas of " +
+                                std::to_string(width_) + " x " + std::to_string(height_));
+    const TPixel pixel = pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
     return static_cast<TColor>((pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16);
 }
 
