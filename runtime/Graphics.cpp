@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "Uint128.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,26 +24,6 @@ std::array<TPixel, 32> systemColors = [] {
     return colors;
 }();
 
-// a × b, exactly, as two 64-bit halves: the terms of the ellipse's inequality need up to 128 bits.
-struct Wide {
-    std::uint64_t High;
-    std::uint64_t Low;
-
-    friend auto operator<=>(const Wide&, const Wide&) = default;
-};
-
-Wide Multiply(std::uint64_t a, std::uint64_t b)
-{
-    const std::uint64_t aLow = a & 0xFFFFFFFF, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFF, bHigh = b >> 32;
-    const std::uint64_t low = aLow * bLow;
-    const std::uint64_t middle1 = aHigh * bLow;
-    const std::uint64_t middle2 = aLow * bHigh;
-    // The carry into the high half from the three terms that reach bit 32.
-    const std::uint64_t carry = ((low >> 32) + (middle1 & 0xFFFFFFFF) + (middle2 & 0xFFFFFFFF)) >> 32;
-    return {aHigh * bHigh + (middle1 >> 32) + (middle2 >> 32) + carry, a * b};
-}
-
 // The ellipse inscribed in a rectangle of width w and height h, in coordinates doubled so that
 // pixel centres are whole: the centre of pixel x lies dx = 2x + 1 - (left + right) from the
 // ellipse's centre, and the pixel is inside where (dx / w)² + (dy / h)² <= 1, that is where
@@ -61,10 +43,10 @@ public:
             return {1, 0};
         const std::int64_t dy = 2 * y + 1 - (std::int64_t{rect_.Top} + rect_.Bottom);
         const std::uint64_t rowRoom = height_ * height_ - std::uint64_t(dy * dy); // > 0 inside the rectangle
-        const Wide bound = Multiply(width_ * width_, rowRoom);
+        const Uint128 bound = Uint128::Product(width_ * width_, rowRoom);
         const auto inside = [&](std::int64_t dx) {
             const auto ux = std::uint64_t(dx);
-            return Multiply(ux * ux, height_ * height_) <= bound;
+            return Uint128::Product(ux * ux, height_ * height_) <= bound;
         };
         // The widest dx of the pixel centres' parity: a guess in floating point, then exact steps.
         const std::int64_t parity = (1 - (std::int64_t{rect_.Left} + rect_.Right)) & 1;
