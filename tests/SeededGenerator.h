@@ -3,7 +3,6 @@
 #include "Random.h"
 
 #include <cstdint>
-#include <memory>
 
 // The program's generator for one seed, whatever Randomize says: its chunks are the generator's
 // own streams, which a run plots from as it draws, as the program's runs do, where RecordedDraws
@@ -13,7 +12,7 @@ public:
     explicit SeededGenerator(std::uint64_t seed) : generator_(seed) {}
 
     void Randomize() override {}
-    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override { return generator_.Chunk(index); }
+    TChunkDraws Chunk(std::uint64_t index) const override { return generator_.Chunk(index); }
 
 private:
     TRandomGenerator generator_;
