@@ -28,9 +28,16 @@ function(add_kernels target)
         endif()
         set(objects ${target}_kernels_${set})
         add_library(${objects} OBJECT ${source})
+        # One object, the file's: no Qt code generators, which would add objects of their own.
+        set_target_properties(${objects} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         target_include_directories(${objects} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${objects} PRIVATE ${ARG_LIBRARIES})
-        target_compile_options(${objects} PRIVATE ${KERNEL_FLAGS_${set}} ${OWN_CODE_WARNINGS})
+        # GCC notes that a function taking or returning a vector wider than the set's registers
+        # passes it otherwise than older compilers did. The loops' vectors never cross a call
+        # between objects: every function of a kernel file but its kernels has internal linkage,
+        # and the kernels take pointers and numbers. The note (which GCC gives whatever a pragma
+        # says) would only bury a warning.
+        target_compile_options(${objects} PRIVATE ${KERNEL_FLAGS_${set}} ${OWN_CODE_WARNINGS} -Wno-psabi)
         target_link_libraries(${target} PRIVATE ${objects})
         set_property(GLOBAL APPEND PROPERTY KERNEL_OBJECTS "k${set}${ARG_MODULE}Kernels=$<TARGET_OBJECTS:${objects}>")
     endwhile()

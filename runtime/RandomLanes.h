@@ -18,12 +18,10 @@
 #include <cstring>
 
 // The lane vectors never cross a call boundary, so the ABI note GCC gives for passing them by
-// value does not apply: everything here is always inlined into the loops that use it, and casts
-// between lane types use the builtin, not std::bit_cast, an ordinary function that an unoptimised
-// build would call with AVX-512 registers its shared out-of-line copy does not expect. GCC notes
-// it where the templates are instantiated: so for the rest of the including file too, which holds
-// nothing but the loops.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// value does not apply (the kernels' files are compiled without it: cmake/InstructionSets.cmake):
+// everything here is always inlined into the loops that use it, and casts between lane types use
+// the builtin, not std::bit_cast, an ordinary function that an unoptimised build would call with
+// AVX-512 registers its shared out-of-line copy does not expect.
 
 namespace random_lanes {
 

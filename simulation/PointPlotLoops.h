@@ -20,11 +20,10 @@
 #endif
 
 // The lane vectors below never cross a call boundary, so the ABI note GCC gives for passing them by
-// value does not apply: the helpers are always inlined, and casts between lane types use the
-// builtin, not std::bit_cast, an ordinary function that an unoptimised build would call with
-// AVX-512 registers its shared out-of-line copy does not expect. GCC notes it where the templates
-// are instantiated: so for the rest of the including file too, which holds nothing but the loops.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// value does not apply (the kernels' files are compiled without it: cmake/InstructionSets.cmake):
+// the helpers are always inlined, and casts between lane types use the builtin, not std::bit_cast,
+// an ordinary function that an unoptimised build would call with AVX-512 registers its shared
+// out-of-line copy does not expect.
 
 // PlotPoints and CountInside decide almost every point in double arithmetic, from the draws alone,
 // and leave to PlotPointExact the few that lie too close to a pixel half or to the circle for that
