@@ -34,6 +34,13 @@ inline constexpr TInstructionSet kInstructionSets[] = {
 #endif
 };
 inline constexpr std::size_t kInstructionSetCount = std::size(kInstructionSets);
+// Each set's value is its place in the list, by which the kernel tables below are indexed.
+static_assert([] {
+    for (std::size_t place = 0; place < kInstructionSetCount; ++place)
+        if (static_cast<std::size_t>(kInstructionSets[place]) != place)
+            return false;
+    return true;
+}());
 
 std::span<const TInstructionSet> InstructionSets();
 const char* InstructionSetName(TInstructionSet set);
