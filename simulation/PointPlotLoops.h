@@ -251,10 +251,11 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
 constexpr std::size_t kMarkLag = 4;
 
 // Decides `count` points whose x draws are stored at drawsX. Their y draws come a group at a time:
-// forEachGroupY(groups, decideGroup) hands decideGroup the y draws of each whole group in turn,
-// and restY(first, n) gives the stored y draws of the n points from `first` on that remain. The
-// hits pointer is used only when plotting, and the draws' range is left unchecked only when
-// counting.
+// forEachGroupY(groups, decideGroup) calls decideGroup(ys, storedYs) for each whole group in turn,
+// with the group's y draws and a function that gives them in memory, for the exact way, which only
+// a group with an unsure point asks for; restY(first, n) gives in memory the y draws of the n
+// points from `first` on that remain. The hits pointer is used only when plotting, and the draws'
+// range is left unchecked only when counting.
 template <bool kPlot, bool kUnsignedMax, bool kCheckRange, class ForEachGroupY, class RestY>
 [[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, std::size_t count, std::int32_t side,
                                                         std::uint8_t* hits, ForEachGroupY&& forEachGroupY,
@@ -273,10 +274,11 @@ template <bool kPlot, bool kUnsignedMax, bool kCheckRange, class ForEachGroupY, 
     std::int64_t inside = 0;
     std::size_t done = 0;
     std::size_t slot = 0;
-    // The slot a group stores its offsets in is marked at the end of the group before it, so that the
-    // marking comes before the generator makes the next group's draws, not between them and their
-    // use: made first, those draws would be held in registers through the marking too.
-    const auto decideGroup = [&](const GroupDraws<kPlot>& ys, const auto& storedYs) __attribute__((always_inline)) {
+    // The slot a group stores its offsets in is marked at the end of the group before it, so that
+    // the marking comes before the generator makes the next group's draws, not between them and
+    // their use: made first, those draws would be held in registers through the marking too.
+    const auto decideGroup = [&](const GroupDraws<kPlot>& ys,
+                                 const auto& storedYs) __attribute__((always_inline)) {
         if (DecideGroupFast<kPlot, kUnsignedMax, kCheckRange>(drawsX + done, ys, offsets[slot], insideLanes)) {
             waiting[slot] = kPlot;
         } else {
@@ -314,7 +316,9 @@ std::int64_t DecideStoredPoints(const double* drawsX, const double* drawsY, std:
             decideGroup(ys, [stored] { return stored; });
         }
     };
-    const auto restY = [drawsY](std::size_t first, std::size_t) __attribute__((always_inline)) { return drawsY + first; };
+    const auto restY = [drawsY](std::size_t first, std::size_t) __attribute__((always_inline)) {
+        return drawsY + first;
+    };
     return DecidePoints<kPlot, kUnsignedMax, kCheckRange>(drawsX, count, side, hits, forEachGroupY, restY);
 }
 
@@ -333,21 +337,24 @@ std::int64_t CountStoredPoints(const double* drawsX, const double* drawsY, std::
 // stored: the draws of a last step's lanes beyond `count` are dropped.
 template <TInstructionSet kSet>
 std::int64_t PlotGeneratedPoints(TRandomStream& stream, double* drawsX, std::size_t count, std::int32_t side,
-                             std::uint8_t* hits)
+                                 std::uint8_t* hits)
 {
     FillDraws<kSet>(stream, drawsX, count);
     alignas(64) double stored[kGroup<true>];
-    const auto forEachGroupY = [&stream, &stored](std::size_t groups, auto& decideGroup) __attribute__((always_inline)) {
-        stream.Generate<kSet, kGroupVectors<true>>(groups, [&](const GroupDraws<true>& ys) __attribute__((always_inline)) {
-            decideGroup(ys, [&] {
-                for (std::size_t v = 0; v < kGroupVectors<true>; ++v)
-                    Store(stored + v * kLanes, ys[v]);
-                return stored;
-            });
-        });
+    const auto storeGroup = [&stored](const GroupDraws<true>& ys) {
+        for (std::size_t v = 0; v < kGroupVectors<true>; ++v)
+            Store(stored + v * kLanes, ys[v]);
+        return stored;
     };
+    const auto forEachGroupY = [&](std::size_t groups, auto& decideGroup) __attribute__((always_inline)) {
+        const auto decide = [&](const GroupDraws<true>& ys) __attribute__((always_inline)) {
+            decideGroup(ys, [&] { return storeGroup(ys); });
+        };
+        stream.Generate<kSet, kGroupVectors<true>>(groups, decide);
+    };
+    // The last points' draws in whole steps: through Fill's loop, which is not inlined here.
     alignas(64) double rest[kGroup<true>];
-    const auto restY = [&stream, &rest](std::size_t, std::size_t points) __attribute__((always_inline)) {
+    const auto restY = [&](std::size_t, std::size_t points) __attribute__((always_inline)) {
         FillDraws<kSet>(stream, rest, (points + kLanes - 1) / kLanes * kLanes);
         return rest;
     };
