@@ -95,7 +95,7 @@ public:
             throw "a kernel table has one entry for every instruction set";
         std::size_t index = 0;
         for (const Entry& entry : entries) {
-            if (entry.Set != kInstructionSets[index] || entry.Loops == nullptr)
+            if (entry.Set != kInstructionSets[index])
                 throw "a kernel table lists the instruction sets in the order of kInstructionSets";
             entries_[index++] = entry;
         }

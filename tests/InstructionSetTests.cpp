@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +12,11 @@ TEST(InstructionSets, BestIsTheLastTheProcessorRuns)
 {
     ASSERT_EQ(InstructionSets().front(), TInstructionSet::Baseline);
     EXPECT_TRUE(ProcessorRuns(TInstructionSet::Baseline));
-    const auto runs = [](TInstructionSet set) { return ProcessorRuns(set); };
-    EXPECT_EQ(*std::ranges::find_if(InstructionSets() | std::views::reverse, runs), BestInstructionSet());
+    TInstructionSet lastRun = TInstructionSet::Baseline;
+    for (const TInstructionSet set : InstructionSets())
+        if (ProcessorRuns(set))
+            lastRun = set;
+    EXPECT_EQ(BestInstructionSet(), lastRun);
     // The tests select nothing: the program's own choice stands.
     EXPECT_EQ(ChosenInstructionSet(), BestInstructionSet());
 }
