@@ -41,9 +41,10 @@ foreach(pair IN LISTS pairs)
         endif()
         set(type "${CMAKE_MATCH_1}")
         set(name "${CMAKE_MATCH_2}")
-        if(name STREQUAL "DW.ref.__gxx_personality_v0")
-            # The address of the C++ library's exception personality, which position-independent
-            # objects with handlers keep once for all: data, the same in every object, and no code.
+        if(name STREQUAL "DW.ref.__gxx_personality_v0" OR name STREQUAL "__odr_asan.${struct}")
+            # Data, no code: the address of the C++ library's exception personality, which
+            # position-independent objects with handlers keep once for all; and AddressSanitizer's
+            # byte beside the kernel struct, by which it tells a global defined twice.
             continue()
         elseif(type MATCHES "^[VvWwui]$")
             string(APPEND failures "\n  ${object}: ${name} has vague linkage (${type})")
