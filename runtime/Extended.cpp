@@ -77,22 +77,22 @@ ExtendedParts PartsOf(std::int64_t value)
 
 } // namespace
 
-SoftExtended::SoftExtended(double value) : SoftExtended(PartsOf(value)) {}
+Extended::Extended(double value) : Extended(PartsOf(value)) {}
 
-SoftExtended::SoftExtended(std::int64_t value) : SoftExtended(PartsOf(value)) {}
+Extended::Extended(std::int64_t value) : Extended(PartsOf(value)) {}
 
-SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
+Extended operator*(const Extended& a, const Extended& b)
 {
     // The 128-bit product of two 64-bit significands is exact; one rounding follows.
-    return SoftExtended(Rounded(a.negative_ != b.negative_, Uint128::Product(a.significand_, b.significand_),
+    return Extended(Rounded(a.negative_ != b.negative_, Uint128::Product(a.significand_, b.significand_),
                                 a.exponent_ + b.exponent_, false));
 }
 
-SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
+Extended operator/(const Extended& a, const Extended& b)
 {
     const bool negative = a.negative_ != b.negative_;
     if (a.significand_ == 0)
-        return SoftExtended(ExtendedParts{negative, 0, 0});
+        return Extended(ExtendedParts{negative, 0, 0});
     // Both significands lie in [2^63, 2^64). Shifting the dividend so that the integer quotient
     // has 64 bits (a·2^63 ÷ b < 2^64 where a >= b, a·2^64 ÷ b < 2^64 where a < b: the high half
     // stays below the divisor), and doubling the remainder for one bit more, gives that bit (the
@@ -102,16 +102,16 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
     const Uint128 twiceRemainder = Uint128{division.Remainder} << 1;
     const bool half = twiceRemainder >= Uint128{b.significand_};
     const bool sticky = twiceRemainder != (half ? Uint128{b.significand_} : Uint128{0});
-    return SoftExtended(Rounded(negative, (Uint128{division.Quotient} << 1) + Uint128{half ? 1u : 0u},
+    return Extended(Rounded(negative, (Uint128{division.Quotient} << 1) + Uint128{half ? 1u : 0u},
                                 a.exponent_ - b.exponent_ - shift - 1, sticky));
 }
 
-SoftExtended operator+(const SoftExtended& a, const SoftExtended& b)
+Extended operator+(const Extended& a, const Extended& b)
 {
     const ExtendedParts pa = a.Parts();
     const ExtendedParts pb = b.Parts();
     if (IsZero(pa) && IsZero(pb))
-        return SoftExtended(ExtendedParts{pa.Negative && pb.Negative, 0, 0}); // -0 only from -0 + -0
+        return Extended(ExtendedParts{pa.Negative && pb.Negative, 0, 0}); // -0 only from -0 + -0
     if (IsZero(pb))
         return a;
     if (IsZero(pa))
@@ -134,14 +134,14 @@ SoftExtended operator+(const SoftExtended& a, const SoftExtended& b)
     }
     const int exponent = large.Exponent - 63;
     if (large.Negative == small.Negative)
-        return SoftExtended(Rounded(large.Negative, larger + aligned, exponent, sticky));
+        return Extended(Rounded(large.Negative, larger + aligned, exponent, sticky));
     if (larger == aligned && !sticky)
-        return SoftExtended(); // x + (-x) is +0
+        return Extended(); // x + (-x) is +0
     // larger - aligned - ε, with 0 < ε < 1 when sticky, is (larger - aligned - 1) + (1 - ε).
-    return SoftExtended(Rounded(large.Negative, larger - aligned - Uint128{sticky ? 1u : 0u}, exponent, sticky));
+    return Extended(Rounded(large.Negative, larger - aligned - Uint128{sticky ? 1u : 0u}, exponent, sticky));
 }
 
-bool operator<=(const SoftExtended& a, const SoftExtended& b)
+bool operator<=(const Extended& a, const Extended& b)
 {
     const ExtendedParts pa = a.Parts();
     const ExtendedParts pb = b.Parts();
@@ -153,7 +153,7 @@ bool operator<=(const SoftExtended& a, const SoftExtended& b)
     return signA == 0 || signA * CompareMagnitudes(pa, pb) <= 0;
 }
 
-double SoftExtended::ToDouble() const
+double Extended::ToDouble() const
 {
     const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
     if (significand_ == 0)
@@ -185,7 +185,7 @@ double SoftExtended::ToDouble() const
     return std::bit_cast<double>(sign | std::uint64_t(biased) << 52 | (kept - kHidden));
 }
 
-std::int64_t SoftExtended::RoundToInteger() const
+std::int64_t Extended::RoundToInteger() const
 {
     if (significand_ == 0 || exponent_ < -64)
         return 0; // below 1/2

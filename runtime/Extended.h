@@ -24,20 +24,22 @@ struct ExtendedParts {
     friend bool operator==(const ExtendedParts&, const ExtendedParts&) = default;
 };
 
-// The software form. The exponent is an int, wider than the x87 unit's 15 bits, which no operation
-// here leaves: results of doubles and 32-bit integers stay far inside both ranges, so both forms
-// round alike. Operands are finite; nothing is divided by zero.
-class SoftExtended {
+// The one form on every processor: integers alone decide every result, so that neither the
+// processor's floating-point unit nor the state a thread left it in can change one. The exponent is
+// an int, wider than the x87 unit's 15 bits, which no operation here leaves: results of doubles and
+// 32-bit integers stay far inside both ranges, so it rounds as the x87 unit does. Operands are
+// finite; nothing is divided by zero.
+class Extended {
 public:
-    SoftExtended() = default; // +0
-    explicit SoftExtended(double value);
-    explicit SoftExtended(std::int64_t value);
-    explicit SoftExtended(std::int32_t value) : SoftExtended(std::int64_t{value}) {}
+    Extended() = default; // +0
+    explicit Extended(double value);
+    explicit Extended(std::int64_t value);
+    explicit Extended(std::int32_t value) : Extended(std::int64_t{value}) {}
 
-    friend SoftExtended operator*(const SoftExtended& a, const SoftExtended& b);
-    friend SoftExtended operator/(const SoftExtended& a, const SoftExtended& b);
-    friend SoftExtended operator+(const SoftExtended& a, const SoftExtended& b);
-    friend bool operator<=(const SoftExtended& a, const SoftExtended& b);
+    friend Extended operator*(const Extended& a, const Extended& b);
+    friend Extended operator/(const Extended& a, const Extended& b);
+    friend Extended operator+(const Extended& a, const Extended& b);
+    friend bool operator<=(const Extended& a, const Extended& b);
 
     // Rounded to nearest, ties to even: to the double grid (subnormals included), or to an integer
     // (the value must lie within the 64-bit signed range).
@@ -47,7 +49,7 @@ public:
     ExtendedParts Parts() const { return {negative_, significand_, exponent_}; }
 
 private:
-    explicit SoftExtended(const ExtendedParts& parts)
+    explicit Extended(const ExtendedParts& parts)
         : negative_(parts.Negative), significand_(parts.Significand), exponent_(parts.Exponent)
     {
     }
@@ -56,7 +58,3 @@ private:
     std::uint64_t significand_ = 0;
     int exponent_ = 0;
 };
-
-// The one form on every processor: integers alone decide every result, so that neither the
-// processor's floating-point unit nor the state a thread left it in can change one.
-using Extended = SoftExtended;

@@ -1,10 +1,14 @@
 #include "Graphics.h"
 
+#include "Uint128.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,26 +23,6 @@ std::array<TPixel, 32> systemColors = [] {
     colors[clBtnFace & 0x1F] = PixelOfRGB(240, 240, 240);
     return colors;
 }();
-
-// a × b, exactly, as two 64-bit halves: the terms of the ellipse's inequality need up to 128 bits.
-struct Wide {
-    std::uint64_t High;
-    std::uint64_t Low;
-
-    friend auto operator<=>(const Wide&, const Wide&) = default;
-};
-
-Wide Multiply(std::uint64_t a, std::uint64_t b)
-{
-    const std::uint64_t aLow = a & 0xFFFFFFFF, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xFFFFFFFF, bHigh = b >> 32;
-    const std::uint64_t low = aLow * bLow;
-    const std::uint64_t middle1 = aHigh * bLow;
-    const std::uint64_t middle2 = aLow * bHigh;
-    // The carry into the high half from the three terms that reach bit 32.
-    const std::uint64_t carry = ((low >> 32) + (middle1 & 0xFFFFFFFF) + (middle2 & 0xFFFFFFFF)) >> 32;
-    return {aHigh * bHigh + (middle1 >> 32) + (middle2 >> 32) + carry, a * b};
-}
 
 // The ellipse inscribed in a rectangle of width w and height h, in coordinates doubled so that
 // pixel centres are whole: the centre of pixel x lies dx = 2x + 1 - (left + right) from the
@@ -59,10 +43,10 @@ public:
             return {1, 0};
         const std::int64_t dy = 2 * y + 1 - (std::int64_t{rect_.Top} + rect_.Bottom);
         const std::uint64_t rowRoom = height_ * height_ - std::uint64_t(dy * dy); // > 0 inside the rectangle
-        const Wide bound = Multiply(width_ * width_, rowRoom);
+        const Uint128 bound = Uint128::Product(width_ * width_, rowRoom);
         const auto inside = [&](std::int64_t dx) {
             const auto ux = std::uint64_t(dx);
-            return Multiply(ux * ux, height_ * height_) <= bound;
+            return Uint128::Product(ux * ux, height_ * height_) <= bound;
         };
         // The widest dx of the pixel centres' parity: a guess in floating point, then exact steps.
         const std::int64_t parity = (1 - (std::int64_t{rect_.Left} + rect_.Right)) & 1;
@@ -233,7 +217,11 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 
 TColor TCanvas::GetPixel(int x, int y) const
 {
-    const TPixel pixel = pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x));
+    // Checked by edge, not by offset: an x past the width would otherwise read the next row.
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        throw std::out_of_range("no pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") on a canvas of " +
+                                std::to_string(width_) + " x " + std::to_string(height_));
+    const TPixel pixel = pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
     return static_cast<TColor>((pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16);
 }
 

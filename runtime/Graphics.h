@@ -75,7 +75,8 @@ public:
     void Ellipse(int left, int top, int right, int bottom);
     // Points outside the image are dropped, as on a window.
     void SetPixel(int x, int y, TColor color);
-    // The colour of a pixel on the image, as 0x00BBGGRR.
+    // The colour of a pixel on the image, as 0x00BBGGRR. There is none outside the image: a point
+    // beyond any of its edges raises std::out_of_range.
     TColor GetPixel(int x, int y) const;
 
     // Direct access for plotting in bulk: row y starts at Bits() + y * Stride(), one TPixel a pixel.

@@ -1,5 +1,8 @@
 #include "InstructionSet.h"
 
+#include <stdexcept>
+#include <string>
+
 #if defined(__x86_64__)
 
 #include <cpuid.h>
@@ -7,9 +10,6 @@
 #include <cstdint>
 
 namespace {
-
-constexpr TInstructionSet kInstructionSets[] = {TInstructionSet::Baseline, TInstructionSet::Avx2,
-                                                TInstructionSet::Avx512};
 
 // What the processor reports through CPUID, and which register states the operating system saves
 // across task switches (XCR0): an instruction set is usable only when both allow it. The levels
@@ -89,12 +89,6 @@ const char* InstructionSetName(TInstructionSet set)
 
 #else
 
-namespace {
-
-constexpr TInstructionSet kInstructionSets[] = {TInstructionSet::Baseline};
-
-} // namespace
-
 bool ProcessorRuns(TInstructionSet)
 {
     return true;
@@ -119,4 +113,44 @@ TInstructionSet BestInstructionSet()
         if (ProcessorRuns(set))
             best = set; // they are listed from the least to the most
     return best;
+}
+
+void TInstructionSetChoice::Select(TInstructionSet set)
+{
+    std::lock_guard lock(mutex_);
+    if (chosen_)
+        throw std::logic_error(std::string("the instruction set is chosen already: ") + InstructionSetName(*chosen_));
+    if (!ProcessorRuns(set))
+        throw std::logic_error(std::string("the processor does not run ") + InstructionSetName(set));
+    chosen_ = set;
+}
+
+TInstructionSet TInstructionSetChoice::Chosen()
+{
+    std::lock_guard lock(mutex_);
+    if (!chosen_)
+        chosen_ = BestInstructionSet();
+    return *chosen_;
+}
+
+namespace {
+
+TInstructionSetChoice& ProgramsChoice()
+{
+    static TInstructionSetChoice choice;
+    return choice;
+}
+
+} // namespace
+
+TInstructionSet ChosenInstructionSet()
+{
+    // Asked before every block of points: the lock is taken once, the first time.
+    static const TInstructionSet chosen = ProgramsChoice().Chosen();
+    return chosen;
+}
+
+void SelectInstructionSet(TInstructionSet set)
+{
+    ProgramsChoice().Select(set);
 }

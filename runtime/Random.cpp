@@ -1,14 +1,8 @@
 #include "Random.h"
 
-#include "RandomLanes.h"
+#include "RandomKernels.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
-
-// The lane vectors never cross a call boundary: the loops below are where RandomLanes.h's helpers
-// are inlined, so GCC's note on passing them by value does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -24,59 +18,14 @@ std::uint64_t SplitMix64(std::uint64_t& state)
     return z ^ (z >> 31);
 }
 
-// Advances every lane `steps` times, storing one draw a lane per step at out.
-template <TInstructionSet kSet>
-[[gnu::always_inline]] inline void Generate(TRandomStream::LaneState& state, double* out, std::size_t steps)
-{
-    random_lanes::XoshiroLanes lanes(state);
-    for (std::size_t step = 0; step < steps; ++step) {
-        const random_lanes::Draws draws = lanes.Next<random_lanes::ConvertsInt64(kSet)>();
-        std::memcpy(out + step * TRandomStream::kLanes, &draws, sizeof draws);
-    }
-    lanes.Save(state);
-}
-
-// One copy of the loop per instruction set.
+// The generator's loop for each instruction set.
+constexpr TKernelTable<TRandomKernels> kRandomKernels{
+    {TInstructionSet::Baseline, &kBaselineRandomKernels},
 #if defined(__x86_64__)
-[[gnu::target("arch=x86-64-v4")]] void GenerateAvx512(TRandomStream::LaneState& state, double* out, std::size_t steps)
-{
-    Generate<TInstructionSet::Avx512>(state, out, steps);
-}
-
-[[gnu::target("arch=x86-64-v3")]] void GenerateAvx2(TRandomStream::LaneState& state, double* out, std::size_t steps)
-{
-    Generate<TInstructionSet::Avx2>(state, out, steps);
-}
+    {TInstructionSet::Avx2, &kAvx2RandomKernels},
+    {TInstructionSet::Avx512, &kAvx512RandomKernels},
 #endif
-
-void GenerateBaseline(TRandomStream::LaneState& state, double* out, std::size_t steps)
-{
-    Generate<TInstructionSet::Baseline>(state, out, steps);
-}
-
-using GenerateCopy = void(TRandomStream::LaneState&, double*, std::size_t);
-
-GenerateCopy* GenerateFor(TInstructionSet set)
-{
-#if defined(__x86_64__)
-    return CopyFor<GenerateCopy>(set, GenerateAvx512, GenerateAvx2, GenerateBaseline);
-#else
-    return CopyFor<GenerateCopy>(set, GenerateBaseline);
-#endif
-}
-
-void FillThrough(GenerateCopy* generate, TRandomStream::LaneState& state, std::span<double> draws)
-{
-    const std::size_t wholeSteps = draws.size() / TRandomStream::kLanes;
-    generate(state, draws.data(), wholeSteps);
-    const std::size_t whole = wholeSteps * TRandomStream::kLanes;
-    if (whole < draws.size()) {
-        // The rest of the last step's draws are dropped: each draw is independent of the others.
-        alignas(64) std::array<double, TRandomStream::kLanes> last;
-        generate(state, last.data(), 1);
-        std::copy_n(last.begin(), draws.size() - whole, draws.begin() + static_cast<std::ptrdiff_t>(whole));
-    }
-}
+};
 
 } // namespace
 
@@ -95,13 +44,12 @@ TRandomStream::TRandomStream(std::uint64_t seed, std::uint64_t chunk)
 
 void TRandomStream::Fill(std::span<double> draws)
 {
-    static GenerateCopy* const generate = GenerateFor(BestInstructionSet());
-    FillThrough(generate, s_, draws);
+    FillWith(ChosenInstructionSet(), draws);
 }
 
 void TRandomStream::FillWith(TInstructionSet set, std::span<double> draws)
 {
-    FillThrough(GenerateFor(set), s_, draws);
+    kRandomKernels.For(set).Fill(*this, draws.data(), draws.size());
 }
 
 void TRandomStream::DrawPoints(std::span<double> xs, std::span<double> ys)
@@ -120,9 +68,9 @@ void TRandomGenerator::Randomize()
     seed_ = clock_();
 }
 
-std::unique_ptr<TPointStream> TRandomGenerator::Chunk(std::uint64_t index) const
+TChunkDraws TRandomGenerator::Chunk(std::uint64_t index) const
 {
-    return std::make_unique<TRandomStream>(seed_, index);
+    return TRandomStream(seed_, index);
 }
 
 TRandomGenerator& DefaultRandom()

@@ -4,9 +4,10 @@
 #include <compare>
 #include <cstdint>
 
-// An unsigned 128-bit integer of two 64-bit halves, for the extended real's exact intermediate
-// results: the full product of two 64-bit significands, a significand shifted left for a quotient
-// of 64 bits, sums with 63 bits of room below. Only what that arithmetic needs is here, in
+// An unsigned 128-bit integer of two 64-bit halves, for exact intermediate results: the extended
+// real's full product of two 64-bit significands, a significand shifted left for a quotient of 64
+// bits, sums with 63 bits of room below; and the canvas's ellipse test, whose products of squares
+// reach 128 bits. Only what that arithmetic needs is here, in
 // standard C++ alone: 32-bit targets (armhf, i386) have no wider integer type, and one code path
 // on every target means the one that is tested natively is the one that runs there. The halves
 // are held as numbers, never as bytes, so nothing depends on byte order.

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <span>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -36,37 +37,64 @@ struct RunPoints {
     }
 };
 
-// Draws a chunk's points a block at a time and plots them into `hits` while stillPlotting() says
-// so, then only counts them; returns how many lie inside. The program's own generator hands its
-// y draws straight to the plotting, which then overlaps the drawing. A faulty draw leaves the
-// pixels of the points before it marked.
-template <class StillPlotting>
-std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, std::uint64_t chunk, SquareHits& hits,
-                         const StillPlotting& stillPlotting)
+// A block of points plotted and counted, and counted alone, from either kind of chunk: the program's
+// own generator hands its y draws straight to the plotting, which then overlaps the drawing, and
+// its draws need no checking where only the count depends on them; another stream's draws are
+// stored and checked.
+std::int64_t PlotBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side,
+                       SquareHits& hits)
+{
+    return PlotDrawnPoints(stream, xs, side, hits);
+}
+
+std::int64_t PlotBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side,
+                       SquareHits& hits)
+{
+    stream.DrawPoints(xs, ys);
+    return PlotPoints(xs, ys, side, hits);
+}
+
+std::int64_t CountBlock(TRandomStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side)
+{
+    stream.DrawPoints(xs, ys);
+    return CountInside(xs, ys, side, TDrawCheck::KnownInRange);
+}
+
+std::int64_t CountBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side)
+{
+    stream.DrawPoints(xs, ys);
+    return CountInside(xs, ys, side, TDrawCheck::Checked);
+}
+
+// Draws a chunk's points from its stream a block at a time and plots them into `hits` while
+// stillPlotting() says so, then only counts them; returns how many lie inside. A faulty draw
+// leaves the pixels of the points before it marked.
+template <class Stream, class StillPlotting>
+std::int64_t DecideChunkFrom(Stream& stream, std::int64_t count, std::int32_t side, SquareHits& hits,
+                             const StillPlotting& stillPlotting)
 {
     const TDefaultFloatingPoint floatingPoint;
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
-    const std::unique_ptr<TPointStream> stream = random.Chunk(chunk);
-    TRandomStream* const generator = stream->OwnGenerator();
-    const TDrawCheck check = generator != nullptr ? TDrawCheck::KnownInRange : TDrawCheck::Checked;
-    const std::int64_t count = points.InChunk(chunk);
     std::int64_t inside = 0;
     for (std::int64_t done = 0; done < count; done += kBlockPoints) {
         const auto n = static_cast<std::size_t>(std::min(kBlockPoints, count - done));
         const std::span xs(drawsX.data(), n);
         const std::span ys(drawsY.data(), n);
-        if (!stillPlotting()) {
-            stream->DrawPoints(xs, ys);
-            inside += CountInside(xs, ys, points.Side, check);
-        } else if (generator != nullptr) {
-            inside += PlotDrawnPoints(*generator, xs, points.Side, hits);
-        } else {
-            stream->DrawPoints(xs, ys);
-            inside += PlotPoints(xs, ys, points.Side, hits);
-        }
+        inside += stillPlotting() ? PlotBlock(stream, xs, ys, side, hits) : CountBlock(stream, xs, ys, side);
     }
     return inside;
+}
+
+template <class StillPlotting>
+std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, std::uint64_t chunk, SquareHits& hits,
+                         const StillPlotting& stillPlotting)
+{
+    TChunkDraws draws = random.Chunk(chunk);
+    const std::int64_t count = points.InChunk(chunk);
+    if (auto* const own = std::get_if<TRandomStream>(&draws))
+        return DecideChunkFrom(*own, count, points.Side, hits, stillPlotting);
+    return DecideChunkFrom(*std::get<std::unique_ptr<TPointStream>>(draws), count, points.Side, hits, stillPlotting);
 }
 
 // The run on the calling thread, chunk after chunk. The picture is painted after each chunk while

@@ -59,7 +59,8 @@ std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> 
                         SquareHits& hits);
 // Draws drawsX.size() points from the program's generator, the same draws its DrawPoints(drawsX, ys)
 // gives, and plots them as PlotPoints does: the x draws are left in drawsX, the y draws go
-// straight from the generator's lanes to the plotting, which makes the two overlap.
+// straight from the generator's lanes to the plotting (TRandomStream::Generate), which makes the
+// two overlap. The stream is left where DrawPoints leaves it.
 std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits);
 
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
@@ -74,14 +75,16 @@ enum class TDrawCheck { Checked, KnownInRange };
 std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                          TDrawCheck check = TDrawCheck::Checked);
 
-// PlotPoints, PlotDrawnPoints and CountInside through their copies for the given instruction set,
-// which the processor must run: for comparing the copies.
+// PlotPoints, PlotDrawnPoints, CountInside and PaintHits through their copies for the given
+// instruction set, which the processor must run: for comparing the copies. The functions above run
+// the copies of the set chosen for the program (ChosenInstructionSet).
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
 std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<double> drawsX,
                                  std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
+void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas);
 
 // Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
 // canvas's edges are dropped.

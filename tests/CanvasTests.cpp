@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -256,6 +257,35 @@ TEST_F(CanvasTest, SetPixelDropsPointsOutsideTheImage)
     EXPECT_EQ(CountOf(clRed), 1);
 }
 
+// Every point beyond an edge is refused alike: past the right edge too, where the next row's
+// first pixels lie in memory.
+struct OutsidePoint {
+    const char* name;
+    int x;
+    int y;
+};
+void PrintTo(const OutsidePoint& point, std::ostream* os) { *os << point.name; }
+
+class GetPixelOutside : public testing::TestWithParam<OutsidePoint> {};
+
+TEST_P(GetPixelOutside, RaisesOutOfRange)
+{
+    const TCanvas canvas(320, 220);
+    const OutsidePoint& point = GetParam();
+    EXPECT_THROW(canvas.GetPixel(point.x, point.y), std::out_of_range);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, GetPixelOutside, testing::Values(
+    OutsidePoint{"PastTheRightEdgeOfTheFirstRow", 320, 0},
+    OutsidePoint{"PastTheRightEdgeOfAMiddleRow", 320, 100},
+    OutsidePoint{"FarPastTheRightEdge", 639, 0},
+    OutsidePoint{"PastTheRightEdgeOfTheLastRow", 320, 219},
+    OutsidePoint{"BeforeTheLeftEdge", -1, 100},
+    OutsidePoint{"AboveTheTop", 0, -1},
+    OutsidePoint{"BelowTheBottom", 0, 220},
+    OutsidePoint{"PastTheLastPixelsCorner", 320, 220}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CanvasTest, DrawingAnnouncesTheChange)
 {
     int changes = 0;
@@ -273,6 +303,7 @@ TEST(Canvas, OfNoSizeTakesDrawingWithoutEffect)
     canvas.SetPixel(0, 0, clRed);
     EXPECT_EQ(canvas.Width(), 0);
     EXPECT_EQ(canvas.Height(), 0);
+    EXPECT_THROW(canvas.GetPixel(0, 0), std::out_of_range);
 }
 
 } // namespace

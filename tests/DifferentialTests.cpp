@@ -17,6 +17,7 @@
 #include "RecordedDraws.h"
 #include "ReplayedDraws.h"
 #include "SysUtils.h"
+#include "ThreadCounts.h"
 #include "WorkerPool.h"
 
 #if MONTECARLO_WITH_MPFR
@@ -325,10 +326,6 @@ struct WholeRunRow {
     bool fillsTheSquare;
 };
 void PrintTo(const WholeRunRow& row, std::ostream* os) { *os << row.name; }
-
-// The thread counts runs are made on: one, the calling thread alone; two; and an odd number
-// beyond the cores of most machines, whose chunks then end in every order.
-constexpr int kThreadCounts[] = {1, 2, 7};
 
 class WholeRun : public testing::TestWithParam<WholeRunRow> {};
 

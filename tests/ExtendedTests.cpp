@@ -1,8 +1,10 @@
-// The extended real: SoftExtended, the integer form every target but x86-64 computes with, against
-// MPFR at 64 bits of precision, and on x86-64 also against the x87 unit (X87Extended), on
-// constructed operands whose results sit on or beside a rounding tie and on many random ones; and
-// beneath it the 128-bit integer it computes with (Uint128), at that integer's own edges.
-// Every row's expected result is checked against MPFR as well, so a wrong row fails too.
+// The extended real, Extended, which every target computes with in integers alone: on constructed
+// operands whose results sit on or beside a rounding tie, each row with the result it records; on
+// many random operands against MPFR at 64 bits of precision, where the machine has it; and on
+// x86-64, rows and random operands alike, against the x87 unit (X87Extended), whose arithmetic at
+// 64-bit precision it reproduces. Beneath it the 128-bit integer it computes with (Uint128), at
+// that integer's own edges. Where the machine has MPFR, every row's recorded result is checked
+// against it as well, so a wrong row fails too.
 
 #include "Emulation.h"
 #include "Extended.h"
@@ -34,8 +36,8 @@ void PrintTo(const Uint128& value, std::ostream* os)
 
 namespace {
 
-// Builds the value of `parts` in either form through exact operations on doubles: the
-// significand from its two 32-bit halves, then powers of two, then the sign.
+// Builds the value of `parts` as an Extended or an X87Extended through exact operations on
+// doubles: the significand from its two 32-bit halves, then powers of two, then the sign.
 template <class E>
 E Build(const ExtendedParts& parts)
 {
@@ -135,7 +137,7 @@ TEST_P(ExtendedOperation, RoundsToNearestEven)
 #if MONTECARLO_WITH_MPFR
     EXPECT_EQ(ApplyByMpfr(row.operation, row.a, row.b), row.expected) << "the row's expectation, by MPFR";
 #endif
-    EXPECT_EQ(Apply<SoftExtended>(row.operation, row.a, row.b), row.expected) << "SoftExtended";
+    EXPECT_EQ(Apply<Extended>(row.operation, row.a, row.b), row.expected) << "Extended";
 #if defined(__x86_64__)
     EXPECT_EQ(Apply<X87Extended>(row.operation, row.a, row.b), row.expected) << "X87Extended";
 #endif
@@ -258,7 +260,7 @@ TEST_P(ExtendedToDouble, RoundsToNearestEven)
     EXPECT_EQ(Bits(mpfr_get_d(Set(value, row.value).get(), MPFR_RNDN)), Bits(row.expected))
         << "the row's expectation, by MPFR";
 #endif
-    EXPECT_EQ(Bits(Build<SoftExtended>(row.value).ToDouble()), Bits(row.expected)) << "SoftExtended";
+    EXPECT_EQ(Bits(Build<Extended>(row.value).ToDouble()), Bits(row.expected)) << "Extended";
 #if defined(__x86_64__)
     EXPECT_EQ(Bits(Build<X87Extended>(row.value).ToDouble()), Bits(row.expected)) << "X87Extended";
 #endif
@@ -307,7 +309,7 @@ TEST_P(ExtendedRoundToInteger, HalvesGoToTheEvenNeighbour)
     mpfr_rint(rounded.get(), Set(value, row.value).get(), MPFR_RNDN);
     EXPECT_EQ(mpfr_get_sj(rounded.get(), MPFR_RNDN), row.expected) << "the row's expectation, by MPFR";
 #endif
-    EXPECT_EQ(Build<SoftExtended>(row.value).RoundToInteger(), row.expected) << "SoftExtended";
+    EXPECT_EQ(Build<Extended>(row.value).RoundToInteger(), row.expected) << "Extended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.value).RoundToInteger(), row.expected) << "X87Extended";
 #endif
@@ -351,7 +353,7 @@ TEST_P(ExtendedLessOrEqual, Compares)
     EXPECT_EQ(mpfr_lessequal_p(Set(a, row.a).get(), Set(b, row.b).get()) != 0, row.expected)
         << "the row's expectation, by MPFR";
 #endif
-    EXPECT_EQ(Build<SoftExtended>(row.a) <= Build<SoftExtended>(row.b), row.expected) << "SoftExtended";
+    EXPECT_EQ(Build<Extended>(row.a) <= Build<Extended>(row.b), row.expected) << "Extended";
 #if defined(__x86_64__)
     EXPECT_EQ(Build<X87Extended>(row.a) <= Build<X87Extended>(row.b), row.expected) << "X87Extended";
 #endif
@@ -411,17 +413,17 @@ TEST(ExtendedRandom, OperationsAgreeWithMpfr)
     for (int i = 0; i < cases; ++i) {
         const ExtendedParts a = random.Next(-63);
         const ExtendedParts b = random.Next(-63);
-        const SoftExtended softA = Build<SoftExtended>(a);
-        const SoftExtended softB = Build<SoftExtended>(b);
-        ASSERT_EQ(softA.Parts(), a);
-        ASSERT_EQ((softA * softB).Parts(), ApplyByMpfr(Operation::Multiply, a, b)) << "product " << i;
-        ASSERT_EQ((softA + softB).Parts(), ApplyByMpfr(Operation::Add, a, b)) << "sum " << i;
+        const Extended extendedA = Build<Extended>(a);
+        const Extended extendedB = Build<Extended>(b);
+        ASSERT_EQ(extendedA.Parts(), a);
+        ASSERT_EQ((extendedA * extendedB).Parts(), ApplyByMpfr(Operation::Multiply, a, b)) << "product " << i;
+        ASSERT_EQ((extendedA + extendedB).Parts(), ApplyByMpfr(Operation::Add, a, b)) << "sum " << i;
         if (b.Significand != 0) {
-            ASSERT_EQ((softA / softB).Parts(), ApplyByMpfr(Operation::Divide, a, b)) << "quotient " << i;
+            ASSERT_EQ((extendedA / extendedB).Parts(), ApplyByMpfr(Operation::Divide, a, b)) << "quotient " << i;
         }
         MpfrNumber x;
         MpfrNumber y;
-        ASSERT_EQ(softA <= softB, mpfr_lessequal_p(Set(x, a).get(), Set(y, b).get()) != 0) << "comparison " << i;
+        ASSERT_EQ(extendedA <= extendedB, mpfr_lessequal_p(Set(x, a).get(), Set(y, b).get()) != 0) << "comparison " << i;
     }
 }
 
@@ -438,8 +440,8 @@ TEST(ExtendedRandom, RoundingsAgreeWithMpfr)
         MpfrNumber value;
         MpfrNumber rounded;
         mpfr_rint(rounded.get(), Set(value, integer).get(), MPFR_RNDN);
-        ASSERT_EQ(Build<SoftExtended>(integer).RoundToInteger(), mpfr_get_sj(rounded.get(), MPFR_RNDN)) << i;
-        ASSERT_EQ(Bits(Build<SoftExtended>(real).ToDouble()), Bits(mpfr_get_d(Set(value, real).get(), MPFR_RNDN)))
+        ASSERT_EQ(Build<Extended>(integer).RoundToInteger(), mpfr_get_sj(rounded.get(), MPFR_RNDN)) << i;
+        ASSERT_EQ(Bits(Build<Extended>(real).ToDouble()), Bits(mpfr_get_d(Set(value, real).get(), MPFR_RNDN)))
             << i;
     }
 }
@@ -447,7 +449,7 @@ TEST(ExtendedRandom, RoundingsAgreeWithMpfr)
 
 // ---- The 128-bit integer ----------------------------------------------------------------------
 
-// SoftExtended's operations reach Uint128 with normalised significands only: factors and divisors
+// Extended's operations reach Uint128 with normalised significands only: factors and divisors
 // whose top bit is set, dividends shifted by 63 or 64. Its shifts, sums and comparisons are held
 // by the rows above; its product's carries and its division's corrections only by the random
 // operands, by chance; and a divisor whose top bit is clear, which the division shifts first,
@@ -613,9 +615,10 @@ TEST(Uint128Random, DivisionsAndProductsAgreeWithMpfr)
 #endif
 
 #if defined(__x86_64__)
-// The two forms side by side on many more operands than MPFR would check in the time: the run's own
-// operations on random draws and sides, rounding included, and random values of every kind.
-TEST(ExtendedRandom, SoftFormComputesAsTheX87Unit)
+// Extended and the x87 unit side by side on many more operands than MPFR would check in the time:
+// the run's own operations on random draws and sides, rounding included, and random values of
+// every kind.
+TEST(ExtendedRandom, ComputesAsTheX87Unit)
 {
     std::mt19937_64 engine(87);
     std::uniform_real_distribution<double> draws(0.0, 1.0);
@@ -623,22 +626,22 @@ TEST(ExtendedRandom, SoftFormComputesAsTheX87Unit)
         const double draw = draws(engine);
         const auto side = static_cast<std::int32_t>(engine());
         const auto count = static_cast<std::int32_t>(engine() >> 33); // 0 to 2^31 - 1
-        const SoftExtended softProduct = SoftExtended(draw) * SoftExtended(side);
+        const Extended extendedProduct = Extended(draw) * Extended(side);
         const X87Extended x87Product = X87Extended(draw) * X87Extended(side);
-        ASSERT_EQ(Bits(softProduct.ToDouble()), Bits(x87Product.ToDouble())) << draw << " × " << side;
+        ASSERT_EQ(Bits(extendedProduct.ToDouble()), Bits(x87Product.ToDouble())) << draw << " × " << side;
         if (side != 0) {
-            const double x = softProduct.ToDouble();
-            const SoftExtended softColumn = SoftExtended(x) * SoftExtended(200) / SoftExtended(side) + SoftExtended(50);
+            const double x = extendedProduct.ToDouble();
+            const Extended extendedColumn = Extended(x) * Extended(200) / Extended(side) + Extended(50);
             const X87Extended x87Column = X87Extended(x) * X87Extended(200) / X87Extended(side) + X87Extended(50);
-            ASSERT_EQ(softColumn.Parts(), x87Column.Parts()) << x << ", side " << side;
-            ASSERT_EQ(softColumn.RoundToInteger(), x87Column.RoundToInteger()) << x << ", side " << side;
-            const SoftExtended softSquares = SoftExtended(x) * SoftExtended(x) + SoftExtended(draw) * SoftExtended(draw);
+            ASSERT_EQ(extendedColumn.Parts(), x87Column.Parts()) << x << ", side " << side;
+            ASSERT_EQ(extendedColumn.RoundToInteger(), x87Column.RoundToInteger()) << x << ", side " << side;
+            const Extended extendedSquares = Extended(x) * Extended(x) + Extended(draw) * Extended(draw);
             const X87Extended x87Squares = X87Extended(x) * X87Extended(x) + X87Extended(draw) * X87Extended(draw);
-            ASSERT_EQ(softSquares.Parts(), x87Squares.Parts()) << x << ", " << draw;
+            ASSERT_EQ(extendedSquares.Parts(), x87Squares.Parts()) << x << ", " << draw;
         }
         if (count != 0) {
             const std::int64_t numerator = std::int64_t{4} * (count / 3);
-            ASSERT_EQ(Bits((SoftExtended(numerator) / SoftExtended(count)).ToDouble()),
+            ASSERT_EQ(Bits((Extended(numerator) / Extended(count)).ToDouble()),
                       Bits((X87Extended(numerator) / X87Extended(count)).ToDouble()))
                 << numerator << " ÷ " << count;
         }
@@ -650,10 +653,10 @@ TEST(ExtendedRandom, SoftFormComputesAsTheX87Unit)
         for (const Operation operation : {Operation::Multiply, Operation::Divide, Operation::Add}) {
             if (operation == Operation::Divide && b.Significand == 0)
                 continue;
-            ASSERT_EQ(Apply<SoftExtended>(operation, a, b), Apply<X87Extended>(operation, a, b))
+            ASSERT_EQ(Apply<Extended>(operation, a, b), Apply<X87Extended>(operation, a, b))
                 << static_cast<int>(operation) << ", case " << i;
         }
-        ASSERT_EQ(Bits(Build<SoftExtended>(b).ToDouble()), Bits(Build<X87Extended>(b).ToDouble())) << i;
+        ASSERT_EQ(Bits(Build<Extended>(b).ToDouble()), Bits(Build<X87Extended>(b).ToDouble())) << i;
     }
 }
 #endif

@@ -9,7 +9,9 @@
 #include "PointPlot.h"
 #include "Random.h"
 #include "RecordedDraws.h"
+#include "SeededGenerator.h"
 #include "SysUtils.h"
+#include "ThreadCounts.h"
 #include "WorkerPool.h"
 
 #if MONTECARLO_WITH_MPFR
@@ -148,22 +150,6 @@ TEST(Golden, PixelsAndCountOfEveryCopy)
     }
 }
 
-// The thread counts the runs are made on: one, the calling thread alone; two; and an odd number
-// beyond the cores of most machines, whose chunks then end in every order.
-constexpr int kThreadCounts[] = {1, 2, 7};
-
-// The program's random source with the fixed seed: its chunks are the generator's own streams,
-// which a run plots from the generator's lanes as it draws, where RecordedDraws hands it stored
-// draws.
-class SeededGenerator final : public TRandomSource {
-public:
-    void Randomize() override {}
-    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override { return generator_.Chunk(index); }
-
-private:
-    TRandomGenerator generator_{kSeed};
-};
-
 // What a run shows: its two texts and the fingerprint of the square's pixels.
 struct Shown {
     std::string inCircle;
@@ -223,7 +209,7 @@ TEST_P(GoldenWholeRun, GivesTheRecordedResults)
 TEST_P(GoldenWholeRun, GivesTheRecordedResultsFromTheGeneratorsOwnStreams)
 {
     const auto& [run, threads] = GetParam();
-    SeededGenerator random;
+    SeededGenerator random(kSeed);
     const Shown shown = RunOn(random, run.points, threads);
     EXPECT_EQ(shown.inCircle, run.inCircle);
     EXPECT_EQ(shown.estimate, run.estimate);

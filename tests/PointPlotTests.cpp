@@ -1,5 +1,8 @@
 #include "PointPlot.h"
 
+#include "Graphics.h"
+#include "InstructionSet.h"
+
 #if MONTECARLO_WITH_MPFR
 #include "MpfrOracle.h"
 #endif
@@ -8,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -83,5 +89,52 @@ TEST(SquareHits, AllHitOnceEveryPixelIsMarked)
     hits.Pixels.back() = 1;
     EXPECT_TRUE(hits.AllHit());
 }
+
+// PaintHits through every copy the processor runs, on canvases that hold the whole square, part of
+// it, or none of it: each hit pixel on the canvas red, every other pixel as it was.
+struct PaintedCanvas {
+    const char* name;
+    int width;
+    int height;
+};
+void PrintTo(const PaintedCanvas& c, std::ostream* os) { *os << c.name; }
+
+class PaintHitsCopies : public testing::TestWithParam<PaintedCanvas> {};
+
+TEST_P(PaintHitsCopies, PaintTheHitPixelsOnTheCanvasRed)
+{
+    const PaintedCanvas& c = GetParam();
+    SquareHits hits;
+    std::mt19937 engine(5);
+    for (std::uint8_t& hit : hits.Pixels)
+        hit = engine() % 2 == 0 ? 1 : 0;
+    // A canvas that is not one colour, so that a pixel written without a hit shows.
+    TCanvas before(c.width, c.height);
+    before.Brush.Color = clWhite;
+    before.FillRect({0, 0, c.width / 2, c.height});
+    for (const TInstructionSet set : InstructionSets()) {
+        if (!ProcessorRuns(set))
+            continue;
+        TCanvas canvas = before;
+        PaintHitsWith(set, hits, canvas);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int column = x - kSquareLeft;
+                const int row = y - kSquareTop;
+                const bool hit = column >= 0 && column < kSquarePixels && row >= 0 && row < kSquarePixels &&
+                                 hits.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] != 0;
+                ASSERT_EQ(canvas.GetPixel(x, y), hit ? clRed : before.GetPixel(x, y))
+                    << InstructionSetName(set) << ", pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, PaintHitsCopies, testing::Values(
+    PaintedCanvas{"TheRunsCanvas", 320, 220},
+    PaintedCanvas{"NarrowerThanTheSquare", 171, 220},
+    PaintedCanvas{"LowerThanTheSquare", 320, 37},
+    PaintedCanvas{"EndingLeftOfTheSquare", 50, 220},
+    PaintedCanvas{"NoPixels", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ std::vector<double> Draws(TRandomStream& stream, std::size_t n)
 std::vector<double> ChunkDraws(const TRandomSource& source, std::uint64_t chunk, std::size_t n)
 {
     std::vector<double> draws(2 * n);
-    source.Chunk(chunk)->DrawPoints(std::span(draws).first(n), std::span(draws).last(n));
+    std::get<TRandomStream>(source.Chunk(chunk)).DrawPoints(std::span(draws).first(n), std::span(draws).last(n));
     return draws;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <utility>
+#include <variant>
 #include <vector>
 
 // The program's generator with a fixed seed, keeping every draw it hands out for an oracle to plot
@@ -17,9 +17,11 @@ public:
     explicit RecordedDraws(std::uint64_t seed) : generator_(seed) {}
 
     void Randomize() override {}
-    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override
+    // Another source's stream to the run, whose draws it stores and checks: the run cannot take
+    // them from the generator's lanes unseen.
+    TChunkDraws Chunk(std::uint64_t index) const override
     {
-        return std::make_unique<Recorder>(*this, index, generator_.Chunk(index));
+        return std::make_unique<Recorder>(*this, index, std::get<TRandomStream>(generator_.Chunk(index)));
     }
 
     // The draws of the points in their order, chunk after chunk.
@@ -34,14 +36,14 @@ private:
 
     class Recorder final : public TPointStream {
     public:
-        Recorder(const RecordedDraws& source, std::uint64_t index, std::unique_ptr<TPointStream> stream)
-            : source_(source), index_(index), stream_(std::move(stream))
+        Recorder(const RecordedDraws& source, std::uint64_t index, const TRandomStream& stream)
+            : source_(source), index_(index), stream_(stream)
         {
         }
 
         void DrawPoints(std::span<double> xs, std::span<double> ys) override
         {
-            stream_->DrawPoints(xs, ys);
+            stream_.DrawPoints(xs, ys);
             std::lock_guard lock(source_.mutex_);
             Draws& chunk = source_.chunks_[index_];
             chunk.xs.insert(chunk.xs.end(), xs.begin(), xs.end());
@@ -51,7 +53,7 @@ private:
     private:
         const RecordedDraws& source_;
         std::uint64_t index_;
-        std::unique_ptr<TPointStream> stream_;
+        TRandomStream stream_;
     };
 
     std::vector<double> Joined(std::vector<double> Draws::*part) const

@@ -22,7 +22,7 @@ public:
         ++reseeds_;
         firstDraw_ = nextRunDraw_.load();
     }
-    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override
+    TChunkDraws Chunk(std::uint64_t index) const override
     {
         const std::size_t first = firstDraw_ + 2 * static_cast<std::size_t>(index) * kChunkPoints;
         return std::make_unique<Stream>(*this, first);

@@ -3,6 +3,7 @@
 #include "PointPlot.h"
 #include "ReplayedDraws.h"
 #include "SysUtils.h"
+#include "ThreadCounts.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -161,12 +162,7 @@ struct FailureCase {
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-
-// The thread counts runs are made on: one, the calling thread alone; two; and an odd number
-// beyond the cores of most machines, whose chunks then end in every order. Runs on them are spread
-// whatever their length.
-constexpr int kThreadCounts[] = {1, 2, 7};
-
+// On each of kThreadCounts, the run spread whatever its length.
 class RunFailure : public RunTest, public testing::WithParamInterface<std::tuple<FailureCase, int>> {};
 
 TEST_P(RunFailure, StopsWhereItFailsAndTheNextRunWorks)

@@ -3,27 +3,10 @@
 // pixel. The program itself seeds every run from the clock.
 
 #include "MonteCarlo.h"
-#include "Random.h"
+#include "SeededGenerator.h"
 #include "Unit24.h"
 
 #include <cstdlib>
-#include <memory>
-
-namespace {
-
-// The generator's draws for one seed, whatever Randomize says.
-class FixedSeed final : public TRandomSource {
-public:
-    explicit FixedSeed(std::uint64_t seed) : generator_(seed) {}
-
-    void Randomize() override {}
-    std::unique_ptr<TPointStream> Chunk(std::uint64_t index) const override { return generator_.Chunk(index); }
-
-private:
-    TRandomGenerator generator_;
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -34,7 +17,7 @@ int main(int argc, char* argv[])
     // Shown first: the drawing area's canvas takes the size the window system gives it.
     Form24->Show();
     Application->ProcessMessages();
-    FixedSeed random(seed);
+    SeededGenerator random(seed);
     Form24->Edit2->SetText(u"1000");
     RunMonteCarlo(Form24->Edit1->Text(), Form24->Edit2->Text(), Form24->PaintBox1->Canvas, random,
                   {.InCircle = [](const std::u16string& text) { Form24->Edit3->SetText(text); },

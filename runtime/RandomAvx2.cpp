@@ -1,0 +1,6 @@
+// The generator's loop for AVX2 (x86-64-v3): this file alone is compiled with that level's flags
+// (cmake/InstructionSets.cmake).
+
+#include "RandomLanes.h"
+
+constinit const TRandomKernels kAvx2RandomKernels = RandomKernelsFor<TInstructionSet::Avx2>();

@@ -1,0 +1,6 @@
+// The generator's loop for AVX-512 (x86-64-v4): this file alone is compiled with that level's flags
+// (cmake/InstructionSets.cmake).
+
+#include "RandomLanes.h"
+
+constinit const TRandomKernels kAvx512RandomKernels = RandomKernelsFor<TInstructionSet::Avx512>();
