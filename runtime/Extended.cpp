@@ -1,8 +1,7 @@
 #include "Extended.h"
 
+#include "BitCast.h"
 #include "Uint128.h"
-
-#include <bit>
 
 namespace {
 
@@ -58,7 +57,7 @@ int CompareMagnitudes(const ExtendedParts& a, const ExtendedParts& b)
 
 ExtendedParts PartsOf(double value)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     // A normal double is 1.fraction × 2^(biased - 1023), a subnormal 0.fraction × 2^-1022.
@@ -157,7 +156,7 @@ double Extended::ToDouble() const
 {
     const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
     if (significand_ == 0)
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     // The double keeps 53 bits from the top one at 2^top, fewer below 2^-1022 (subnormals), and
     // none below 2^-1075: anything smaller than half the least subnormal rounds to zero. The bits
     // are put together by hand, so that no floating-point operation, and no mode a thread set for
@@ -165,14 +164,14 @@ double Extended::ToDouble() const
     const int top = exponent_ + 63;
     const int drop = top >= -1022 ? 64 - 53 : 64 - 53 + (-1022 - top);
     if (drop > 64)
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     const Uint128 wide{significand_};
     std::uint64_t kept = (wide >> drop).Low() + (RoundsUp(wide, drop, false) ? 1 : 0);
     constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
     if (top < -1022) {
         // kept × 2^-1074: a subnormal's bits are kept itself, and a kept that rounded up to 2^52
         // reads as the least normal double, as it should.
-        return std::bit_cast<double>(sign | kept);
+        return BitCast<double>(sign | kept);
     }
     // kept × 2^(exponent_ + drop) with kept in [2^52, 2^53], 2^53 where the rounding carried.
     int biased = exponent_ + drop + 52 + 1023;
@@ -181,8 +180,8 @@ double Extended::ToDouble() const
         ++biased;
     }
     if (biased >= 2047)
-        return std::bit_cast<double>(sign | std::uint64_t{2047} << 52); // beyond the largest double
-    return std::bit_cast<double>(sign | std::uint64_t(biased) << 52 | (kept - kHidden));
+        return BitCast<double>(sign | std::uint64_t{2047} << 52); // beyond the largest double
+    return BitCast<double>(sign | std::uint64_t(biased) << 52 | (kept - kHidden));
 }
 
 std::int64_t Extended::RoundToInteger() const

@@ -154,7 +154,7 @@ void TCanvas::FillRect(const TRect& rect)
         const std::span<TPixel> firstRow = RowPart(top, rect.Left, rect.Right);
         FillPixels(firstRow, ColorToPixel(Brush.Color));
         for (int y = top + 1; y < bottom; ++y)
-            std::ranges::copy(firstRow, RowPart(y, rect.Left, rect.Right).begin());
+            std::copy(firstRow.begin(), firstRow.end(), RowPart(y, rect.Left, rect.Right).begin());
     }
     Changed();
 }

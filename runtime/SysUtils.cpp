@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <optional>
@@ -188,6 +189,59 @@ std::u16string IntToStr(std::int64_t value)
     return {digits.data(), end};
 }
 
+namespace {
+
+// Every digit of a finite double: it has at most 767 significant decimal digits, so this is its
+// exact value, "d.ddd...e±xx" after a "-" for a negative value. The longest text is "-d." and 766
+// digits, then "e-324".
+constexpr int kExactDigits = 766;
+struct ExactText {
+    std::array<char, 3 + kExactDigits + 5 + 1> Text{};
+    std::size_t Length = 0;
+};
+
+ExactText ExactScientific(double value)
+{
+    ExactText exact;
+#if defined(__cpp_lib_to_chars)
+    const auto [end, error] = std::to_chars(exact.Text.data(), exact.Text.data() + exact.Text.size(), value,
+                                            std::chars_format::scientific, kExactDigits);
+    if (error != std::errc{})
+        std::abort(); // cannot happen: the buffer holds the longest text
+    exact.Length = static_cast<std::size_t>(end - exact.Text.data());
+#else
+    // A C++ library without to_chars for doubles yet (Emscripten's): its C library's printf, which
+    // works the digits out exactly (musl's does), in the same form.
+    const int length = std::snprintf(exact.Text.data(), exact.Text.size(), "%.*e", kExactDigits, value);
+    if (length < 0 || static_cast<std::size_t>(length) >= exact.Text.size())
+        std::abort(); // cannot happen: the buffer holds the longest text
+    exact.Length = static_cast<std::size_t>(length);
+#endif
+    return exact;
+}
+
+} // namespace
+
+std::string ShortestText(double value)
+{
+    if (std::isnan(value))
+        return "nan"; // a NaN's sign says nothing
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    std::array<char, 32> text{};
+#if defined(__cpp_lib_to_chars)
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    return {text.data(), end};
+#else
+    // The fewest significant digits that read back as the same double, in to_chars' form.
+    for (int digits = 1;; ++digits) {
+        std::snprintf(text.data(), text.size(), "%.*g", digits, value);
+        if (digits == 17 || std::strtod(text.data(), nullptr) == value)
+            return text.data();
+    }
+#endif
+}
+
 std::u16string FloatToStr(double value, const TFormatSettings& settings)
 {
     constexpr int kPrecision = 15;
@@ -198,16 +252,8 @@ std::u16string FloatToStr(double value, const TFormatSettings& settings)
     if (std::isinf(value))
         return value < 0 ? u"-INF" : u"INF";
 
-    // Every digit of the double: a finite double has at most 767 significant decimal digits, so
-    // this is its exact value and the rounding below is the only one. The longest text is
-    // "-d." and 766 digits, then "e-324".
-    constexpr int kExactDigits = 766;
-    std::array<char, 3 + kExactDigits + 5> exact{};
-    const auto [end, error] =
-        std::to_chars(exact.data(), exact.data() + exact.size(), value, std::chars_format::scientific, kExactDigits);
-    if (error != std::errc{})
-        std::abort(); // cannot happen: the buffer holds the longest text
-    const std::string_view written(exact.data(), static_cast<std::size_t>(end - exact.data()));
+    const ExactText exact = ExactScientific(value);
+    const std::string_view written(exact.Text.data(), exact.Length);
     // It reads "d.ddd...e±xx", after a "-" for a negative value.
     const bool negative = written.front() == '-';
     const std::size_t e = written.find('e');

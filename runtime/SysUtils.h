@@ -30,6 +30,9 @@ std::u16string IntToStr(std::int64_t value);
 std::u16string FloatToStr(double value, const TFormatSettings& settings);
 std::u16string FloatToStr(double value);
 
+// The shortest text that reads back as the same double: "1.5", "-0.25", "1e+300", "inf", "nan".
+std::string ShortestText(double value);
+
 // Between the two encodings of the program's texts: UTF-16 in the windows, UTF-8 in what() and
 // on the terminal. An unpaired surrogate or a malformed byte becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -27,7 +27,7 @@ TWorkerPool::TWorkerPool(int threads, const ThreadStarter& startThread)
 {
     for (int worker = 0; worker < std::max(threads, 1); ++worker) {
         try {
-            threads_.push_back(startThread([this, worker](const std::stop_token& stop) { Work(stop, worker); }));
+            threads_.push_back(startThread([this, worker] { Work(worker); }));
         } catch (const std::system_error&) {
             break; // the threads started so far do the work
         }
@@ -41,15 +41,16 @@ TWorkerPool::~TWorkerPool()
         stopping_ = true;
     }
     jobPosted_.notify_all();
-    // The threads are joined as threads_ goes.
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
-std::jthread TWorkerPool::StartThread(std::function<void(std::stop_token)> body)
+std::thread TWorkerPool::StartThread(std::function<void()> body)
 {
-    return std::jthread(std::move(body));
+    return std::thread(std::move(body));
 }
 
-void TWorkerPool::Work(const std::stop_token& stop, int worker)
+void TWorkerPool::Work(int worker)
 {
     const InsideJob inside(*this);
     std::uint64_t done = 0;
@@ -57,8 +58,8 @@ void TWorkerPool::Work(const std::stop_token& stop, int worker)
         const std::function<void(int)>* job = nullptr;
         {
             std::unique_lock lock(mutex_);
-            jobPosted_.wait(lock, [&] { return stopping_ || stop.stop_requested() || jobNumber_ != done; });
-            if (stopping_ || stop.stop_requested())
+            jobPosted_.wait(lock, [&] { return stopping_ || jobNumber_ != done; });
+            if (stopping_)
                 return;
             done = jobNumber_;
             job = job_;

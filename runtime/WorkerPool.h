@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -15,7 +14,7 @@
 class TWorkerPool {
 public:
     // How a worker thread is started; it throws std::system_error where it cannot be.
-    using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
     // Starts `threads` worker threads, or as many as the system lets it start: where it starts
     // none (a process at its limit of memory or threads), every job runs on the calling thread.
@@ -41,26 +40,25 @@ public:
              const std::function<void()>& whileWaiting);
 
 private:
-    static std::jthread StartThread(std::function<void(std::stop_token)> body);
+    static std::thread StartThread(std::function<void()> body);
 
-    void Work(const std::stop_token& stop, int worker);
+    void Work(int worker);
     void RunHere(const std::function<void(int)>& job) const;
     void WaitUntilDone(std::chrono::nanoseconds interval, const std::function<void()>& whileWaiting);
 
     std::mutex jobs_; // held by Run for a whole job
     std::mutex mutex_;
-    // A plain condition variable and a flag of our own, not condition_variable_any's wait on the
-    // threads' stop token: that wait registers a stop callback, whose removal while the stopping
-    // thread still runs it waits on a semaphore, and in MinGW's GCC 12 library a semaphore can
-    // lose its wake-up (the pool's threads then never end, nor does the program).
+    // Plain threads, stopped by a flag of our own and joined as the pool goes: no stop token, whose
+    // wait registers a stop callback that waits on a semaphore when it is removed, and in MinGW's
+    // GCC 12 library a semaphore can lose its wake-up (the pool's threads then never end, nor does
+    // the program); and Emscripten's C++ library has neither.
     std::condition_variable jobPosted_;
     std::condition_variable jobDone_;
     bool stopping_ = false;
     const std::function<void(int)>* job_ = nullptr;
     std::uint64_t jobNumber_ = 0;
     int working_ = 0;
-    // Last, so that the threads are stopped and joined before the rest is gone.
-    std::vector<std::jthread> threads_;
+    std::vector<std::thread> threads_;
 };
 
 // The pool of the program's runs: a thread for each of the processor's cores, started when first

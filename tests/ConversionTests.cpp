@@ -187,8 +187,9 @@ TEST(FloatToStr, UsesTheSeparatorOfTheSettings)
 
 // The C library's locales, which the environment selects. MinGW's C++ library has the "C" locale
 // alone, and on Windows the window takes the separator from the user's regional settings instead
-// (the Win32 window tests check that).
-#if !defined(_WIN32)
+// (the Win32 window tests check that); Emscripten's C library gives "." in every locale, and in the
+// browser the page gives the separator of its language (the browser's tests check that).
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 // Sets environment variables for one test and puts back what was there.
 class ScopedEnvironment {

@@ -723,6 +723,8 @@ RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool)
 // alone and spread over workers it started, which take its environment with them.
 TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
 {
+    if (!HostileFloatingPoint::kPossible)
+        GTEST_SKIP() << "this machine computes in the default floating-point environment alone";
     const std::vector<ConstructedRun> runs = ConstructedRuns();
     std::vector<std::int64_t> expectedInside;
     std::vector<SquareHits> expectedSquares(runs.size());
@@ -758,7 +760,7 @@ TEST(DoubleRounding, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
     std::vector<double> draws(1 << 16);
     random.Fill(draws);
     std::vector<double> found;
-    std::ranges::copy_if(draws, std::back_inserter(found), [](double d) { return DoubleRounds(d, kSide); });
+    std::copy_if(draws.begin(), draws.end(), std::back_inserter(found), [](double d) { return DoubleRounds(d, kSide); });
     ASSERT_GE(found.size(), 10u);
     EXPECT_TRUE(PlotAlikeAmongRandomDraws(kSide, found, std::vector<double>(found.rbegin(), found.rend())));
 }
@@ -850,7 +852,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
         } catch (const EDrawOutOfRange& error) {
             EXPECT_EQ(error.what(), message);
         }
-        EXPECT_EQ(std::ranges::count(guarded->guard, 0), std::ssize(guarded->guard)) << "written beyond the table";
+        EXPECT_EQ(std::count(guarded->guard.begin(), guarded->guard.end(), 0), std::ssize(guarded->guard)) << "written beyond the table";
         EXPECT_TRUE(guarded->hits.Pixels == before.Pixels) << "not the pixels of the points before the draw";
         try {
             plotter.count(xs, ys, kSide);

@@ -3,6 +3,7 @@
 // digits, which MPFR checks again where the machine has it. The rows were
 // found by a search with exact rational arithmetic over counts and points up to 2^31 - 1.
 
+#include "BitCast.h"
 #include "MonteCarlo.h"
 #include "SysUtils.h"
 
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -39,7 +39,7 @@ TEST_P(Estimate, IsTheQuotientRoundedTwiceAndWrittenWithFifteenDigits)
     const double expected = mpfr_oracle::PiEstimate(row.inside, row.points);
     const double once = mpfr_oracle::PiEstimate(row.inside, row.points, 53);
     // The row's premises, by MPFR.
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(row.estimate))
+    ASSERT_EQ(BitCast<std::uint64_t>(expected), BitCast<std::uint64_t>(row.estimate))
         << std::hexfloat << expected;
     ASSERT_EQ(mpfr_oracle::EstimateText(expected), row.text);
     if (row.textIfRoundedOnce == nullptr) {
@@ -51,7 +51,7 @@ TEST_P(Estimate, IsTheQuotientRoundedTwiceAndWrittenWithFifteenDigits)
 #endif
 
     const double estimate = PiEstimate(row.inside, row.points);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(estimate), std::bit_cast<std::uint64_t>(row.estimate))
+    EXPECT_EQ(BitCast<std::uint64_t>(estimate), BitCast<std::uint64_t>(row.estimate))
         << std::hexfloat << estimate << " against " << row.estimate;
     EXPECT_EQ(Utf16ToUtf8(FloatToStr(estimate, TFormatSettings{})), row.text);
 }

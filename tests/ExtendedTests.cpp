@@ -6,6 +6,7 @@
 // that integer's own edges. Where the machine has MPFR, every row's recorded result is checked
 // against it as well, so a wrong row fails too.
 
+#include "BitCast.h"
 #include "Emulation.h"
 #include "Extended.h"
 #include "Uint128.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -54,7 +54,7 @@ E Build(const ExtendedParts& parts)
 
 std::uint64_t Bits(double value)
 {
-    return std::bit_cast<std::uint64_t>(value);
+    return BitCast<std::uint64_t>(value);
 }
 
 #if MONTECARLO_WITH_MPFR

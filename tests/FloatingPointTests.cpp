@@ -12,6 +12,8 @@ namespace {
 // its own back afterwards.
 TEST(DefaultFloatingPoint, HoldsForItsLifetimeAndPutsBackWhatWasThere)
 {
+    if (!HostileFloatingPoint::kPossible)
+        GTEST_SKIP() << "this machine computes in the default floating-point environment alone";
     const HostileFloatingPoint hostile;
     ASSERT_TRUE(HostileFloatingPoint::InForce()) << "the test's premise";
     // Rounding toward zero: 1 + 2^-53·1.5 would round up to nearest.

@@ -4,6 +4,7 @@
 // where the machine has MPFR, the recorded pixels and count are worked out again by it from the
 // same draws.
 
+#include "BitCast.h"
 #include "Graphics.h"
 #include "MonteCarlo.h"
 #include "PointPlot.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -55,7 +55,7 @@ std::uint64_t FingerprintOf(std::span<const double> draws)
 {
     Fingerprint fingerprint;
     for (const double draw : draws)
-        fingerprint.Add(std::bit_cast<std::uint64_t>(draw));
+        fingerprint.Add(BitCast<std::uint64_t>(draw));
     return fingerprint.Value();
 }
 

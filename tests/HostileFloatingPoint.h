@@ -15,6 +15,14 @@
 
 class HostileFloatingPoint {
 public:
+    // Whether the machine has another floating-point state at all: WebAssembly rounds to nearest
+    // alone and keeps subnormals, so there a run always computes in the default state.
+#if defined(__wasm__)
+    static constexpr bool kPossible = false;
+#else
+    static constexpr bool kPossible = true;
+#endif
+
     HostileFloatingPoint()
     {
         std::fegetenv(&saved_);

@@ -80,7 +80,7 @@ TEST(SquareHits, AllHitOnceEveryPixelIsMarked)
 {
     SquareHits hits;
     EXPECT_FALSE(hits.AllHit());
-    std::ranges::fill(hits.Pixels, 1);
+    hits.Pixels.fill(1);
     hits.Pixels.front() = 0;
     hits.Pixels.back() = 0;
     EXPECT_FALSE(hits.AllHit());

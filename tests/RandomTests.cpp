@@ -1,4 +1,5 @@
 #include "Random.h"
+#include "ThreadCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +88,16 @@ TEST(RandomGenerator, EachChunkHasAStreamOfItsOwn)
     const auto chunk1 = ChunkDraws(generator, 1, 64);
     const auto chunk5000 = ChunkDraws(generator, 5000, 64);
     EXPECT_EQ(ChunkDraws(generator, 1, 64), chunk1);
-    std::vector<double> fromAnotherThread;
-    std::jthread([&] { fromAnotherThread = ChunkDraws(generator, 5000, 64); }).join();
-    EXPECT_EQ(fromAnotherThread, chunk5000);
     EXPECT_NE(chunk0, chunk1);
     EXPECT_NE(chunk1, chunk5000);
     EXPECT_NE(ChunkDraws(TRandomGenerator(12), 1, 64), chunk1);
     TRandomStream seedStream(11);
     EXPECT_EQ(Draws(seedStream, 64), std::vector<double>(chunk0.begin(), chunk0.begin() + 64));
+    if (!ThreadsStart())
+        GTEST_SKIP() << "no thread starts in this build: the chunk from another thread is left out";
+    std::vector<double> fromAnotherThread;
+    std::thread([&] { fromAnotherThread = ChunkDraws(generator, 5000, 64); }).join();
+    EXPECT_EQ(fromAnotherThread, chunk5000);
 }
 
 // Chunks seeded close together must not start alike: the first draws of 4096 consecutive chunks

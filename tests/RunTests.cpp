@@ -356,7 +356,7 @@ TEST_P(RunOnThreads, GivesTheSamePictureAndTexts)
     EXPECT_EQ(draws.Used(), 2u * kManyChunkPoints);
     ASSERT_GE(shown.size(), 3u); // cleared, the circle, the end
     for (const std::set<Pixel>& picture : shown)
-        EXPECT_TRUE(std::ranges::includes(final, picture));
+        EXPECT_TRUE(std::includes(final.begin(), final.end(), picture.begin(), picture.end()));
     EXPECT_EQ(shown.back(), final);
 }
 

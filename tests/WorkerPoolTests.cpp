@@ -1,3 +1,4 @@
+#include "ThreadCounts.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,16 @@ bool WaitFor(const Condition& done)
     return true;
 }
 
-class WorkerPoolTest : public testing::TestWithParam<int> {};
+// Pools that start the threads they are asked for: where no thread starts (a WebAssembly build
+// without threads), a pool has none, which the last test takes.
+class WorkerPoolTest : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!ThreadsStart())
+            GTEST_SKIP() << "no thread starts in this build";
+    }
+};
 
 // Every worker takes the job once, all of them at the same time, and on threads of their own.
 TEST_P(WorkerPoolTest, RunsTheJobOnEveryThreadAtOnce)
@@ -164,11 +174,13 @@ INSTANTIATE_TEST_SUITE_P(Threads, WorkerPoolTest, testing::Values(1, 2, 7),
 TEST(WorkerPool, RunsJobsOnTheCallingThreadWhereNoThreadStarts)
 {
     for (const int startable : {0, 2}) {
+        if (startable > 0 && !ThreadsStart())
+            GTEST_SKIP() << "no thread starts in this build: the pool that starts some is left out";
         int attempts = 0;
-        TWorkerPool pool(4, [&](std::function<void(std::stop_token)> body) {
+        TWorkerPool pool(4, [&](std::function<void()> body) {
             if (++attempts > startable)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            return std::jthread(std::move(body));
+            return std::thread(std::move(body));
         });
         EXPECT_EQ(pool.Threads(), startable);
         std::mutex mutex;

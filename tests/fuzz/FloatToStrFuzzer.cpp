@@ -4,11 +4,11 @@
 // bytes are the double's bits, a ninth picks the decimal separator; a mismatch aborts, which the
 // fuzzer reports with the input.
 
+#include "BitCast.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < std::min(size, sizeof bits); ++i)
         bits |= std::uint64_t{data[i]} << (8 * i);
-    const double value = std::bit_cast<double>(bits);
+    const double value = BitCast<double>(bits);
     const char16_t separator = size > sizeof bits ? kSeparators[data[sizeof bits] % std::size(kSeparators)] : u'.';
 
     const std::u16string expected = ReferenceFloatToStr(value, separator);
