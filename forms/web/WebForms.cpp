@@ -227,7 +227,9 @@ std::unique_ptr<TPaintBox::TNative> WebForm::CreatePaintBox(const TControlPlace&
     Declare("paintBox", place);
     // One canvas pixel a CSS pixel: the page scales the picture with the page, pixel by pixel.
     paintBox.Resize(place.Bounds.Right - place.Bounds.Left, place.Bounds.Bottom - place.Bounds.Top);
-    return std::make_unique<WebPaintBox>(id_, place.Name, paintBox);
+    auto native = std::make_unique<WebPaintBox>(id_, place.Name, paintBox);
+    paintBoxes_.push_back(native.get());
+    return native;
 }
 
 void WebForm::SetLabelFor(TControl::TNative& label, TControl::TNative& control)
@@ -250,6 +252,9 @@ void WebForm::SetClientSize(int width, int height)
 
 void WebForm::Show()
 {
+    // The drawing areas show their canvases from the start, as a window's paint shows them.
+    for (TPaintBox::TNative* paintBox : paintBoxes_)
+        paintBox->ShowNow();
     TPageMessage("show").Add("form", id_).Post();
 }
 

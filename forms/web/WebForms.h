@@ -60,6 +60,7 @@ private:
     int textHeight_ = 0;
     std::vector<std::pair<std::string, std::function<void()>>> clicks_;
     std::vector<std::pair<std::string, TEdit::TNative*>> edits_;
+    std::vector<TPaintBox::TNative*> paintBoxes_;
 };
 
 // What every control's native part holds on the page: its form and its name there.

@@ -56,14 +56,24 @@ export class WebDriver {
   async open(form) {
     this.context = await this.browser.newContext({viewport: {width: 800, height: 600}, locale: 'en-US'});
     await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(this.site).origin});
-    this.page = await this.context.newPage();
-    this.errors = [];
-    this.page.on('pageerror', (error) => this.errors.push(error));
+    this.page = await this.newPage();
     await this.page.addInitScript(watchTheWorker);
     await this.page.goto(new URL(form === 'test' ? 'test-form.html' : 'index.html', this.site).href);
     await this.page.waitForFunction(() => document.querySelector('.form:not([hidden])') &&
       document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
     await this.settle();
+  }
+
+  // A page with the browser's focus to itself, which it loses to another page brought to the front
+  // and gets back with it, as a window does: Playwright would have every page think it has it.
+  async newPage() {
+    const page = await this.context.newPage();
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error));
+    const session = await this.context.newCDPSession(page);
+    await session.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+    await page.bringToFront();
+    return page;
   }
 
   async close() {
@@ -119,10 +129,10 @@ export class WebDriver {
   async leaveAndComeBack() {
     const other = await this.context.newPage();
     await other.bringToFront();
-    await this.page.evaluate(() => document.activeElement?.blur());
+    await this.page.waitForFunction(() => !document.hasFocus());
     await this.page.bringToFront();
     await other.close();
-    await this.page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await this.page.waitForFunction(() => document.hasFocus());
     await this.settle();
   }
 
@@ -157,13 +167,16 @@ export class WebDriver {
     // event not answered yet.
     const events = [];
     let answered = 0;
+    let written = false; // the run has written its results: what follows comes after it
     const paints = [];
     for (const entry of log) {
       if (entry.from === 'page')
         events.push(entry);
       else if (entry.type === 'handled')
         events[answered++].handled = true;
-      else if (entry.type === 'frame' && answered === 0)
+      else if (entry.type === 'text')
+        written = true;
+      else if (entry.type === 'frame' && !written)
         paints.push({texts: entry.texts, keyHandled: events.some((event) => event.type === 'text' && event.control === field && event.handled)});
     }
     return {paints, keyHandledAfterTheRun: events.some((event) => event.type === 'text' && event.control === field && event.handled)};
@@ -277,10 +290,11 @@ export class WebDriver {
     });
   }
 
-  // The name a screen reader gives the field: the one whose accessible name it is.
+  // The name a screen reader gives the field, from the page's accessibility tree: '- textbox
+  // "Сторона": 5'.
   async accessibleName(name) {
-    const snapshot = await this.page.accessibility.snapshot({root: await this.control(name).elementHandle()});
-    return snapshot?.name ?? '';
+    const snapshot = await this.control(name).ariaSnapshot();
+    return snapshot.match(/^- \w+ "((?:[^"\\]|\\.)*)"/)?.[1] ?? '';
   }
 
   applicationTitle() {

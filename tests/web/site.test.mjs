@@ -78,8 +78,7 @@ test('the page runs only its own scripts, evaluates no text and asks no other se
   const context = await browser.newContext();
   context.on('request', (request) => requested.push(request.url()));
   driver.context = context;
-  driver.page = await context.newPage();
-  driver.errors = [];
+  driver.page = await driver.newPage();
   try {
     await driver.page.goto(new URL('index.html', site).href);
     await driver.page.waitForFunction(() => document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
@@ -88,7 +87,16 @@ test('the page runs only its own scripts, evaluates no text and asks no other se
     const policy = await driver.page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
     assert.match(policy, /default-src 'none'/);
     assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
-    assert.equal(await driver.page.evaluate(() => { try { eval('1'); return 'ran'; } catch (error) { return error.name; } }), 'EvalError');
+    // Neither a script written into the page nor a text handed to a timer runs: what an injection
+    // would try.
+    const ran = await driver.page.evaluate(() => new Promise((done) => {
+      const inline = document.createElement('script');
+      inline.textContent = 'window.injected = "inline";';
+      document.head.append(inline);
+      setTimeout('window.injected = "timer";', 0);
+      setTimeout(() => done(window.injected ?? 'nothing'), 50);
+    }));
+    assert.equal(ran, 'nothing');
     assert.ok(requested.length > 0);
     for (const url of requested)
       assert.equal(new URL(url).origin, origin, url);
@@ -139,8 +147,7 @@ test('Enter and Escape close the error box, and the focus goes back where it was
 test('the estimate is written with the decimal separator of the page\'s language', async () => {
   const driver = new WebDriver(browser, site);
   driver.context = await browser.newContext({locale: 'uk-UA'});
-  driver.page = await driver.context.newPage();
-  driver.errors = [];
+  driver.page = await driver.newPage();
   try {
     await driver.page.goto(new URL('index.html', site).href);
     await driver.page.waitForFunction(() => document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
