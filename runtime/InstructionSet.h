@@ -89,7 +89,7 @@ public:
         const Kernels* Loops;
     };
 
-    consteval TKernelTable(std::initializer_list<Entry> entries)
+    explicit consteval TKernelTable(std::initializer_list<Entry> entries)
     {
         if (entries.size() != kInstructionSetCount)
             throw "a kernel table has one entry for every instruction set";
@@ -103,7 +103,6 @@ public:
 
     // The kernels for `set`, which the processor must run.
     const Kernels& For(TInstructionSet set) const { return *entries_[static_cast<std::size_t>(set)].Loops; }
-    const Kernels& Chosen() const { return For(ChosenInstructionSet()); }
 
 private:
     std::array<Entry, kInstructionSetCount> entries_{};

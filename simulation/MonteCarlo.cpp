@@ -86,6 +86,7 @@ std::int64_t DecideChunkFrom(Stream& stream, std::int64_t count, std::int32_t si
     return inside;
 }
 
+// A chunk's points from the stream the source gives for it, whichever kind it is.
 template <class StillPlotting>
 std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, std::uint64_t chunk, SquareHits& hits,
                          const StillPlotting& stillPlotting)
