@@ -59,7 +59,7 @@ windows=(
 
 web=(
     cmake make emscripten                       # the compiler for WebAssembly, and its libraries
-    nodejs npm                                  # what runs it outside a browser, and the tests' packages
+    nodejs                                      # what runs it outside a browser
     googletest                                  # GoogleTest's source, built for WebAssembly
     fonts-wine                                  # the Tahoma the page shows, with the site
     chromium                                    # the browser the page's tests run in
@@ -87,7 +87,12 @@ for job in "$@"; do
     test) wanted+=("${test[@]}") ;;
     windows-package) wanted+=("${windows_package[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
-    web) wanted+=("${web[@]}") ;;
+    web)
+        wanted+=("${web[@]}")
+        # npm installs the browser tests' packages; a Node.js from elsewhere than Debian brings
+        # its own, which Debian's npm package would conflict with.
+        command -v npm >/dev/null || wanted+=(npm)
+        ;;
     package-arm64 | package-armhf)
         arch=${job#package-}
         wanted+=("${cross_window[@]}" dpkg-dev file "$(cross_compiler "$arch")" "qt6-base-dev:$arch" "libgl-dev:$arch")
