@@ -37,7 +37,6 @@ for (let run = 0; run < Number(runsText); ++run) {
     context.putImageData = (...args) => { pictureFrames.push(performance.now()); return drawn(...args); };
     const before = edit3.value;
     const start = performance.now();
-    const watch = new MutationObserver(() => {});
     const poll = () => {
       if (edit3.value !== before && !document.querySelector('[aria-busy]')) {
         const end = performance.now();
@@ -50,7 +49,6 @@ for (let run = 0; run < Number(runsText); ++run) {
         setTimeout(poll, 5);
       }
     };
-    watch.disconnect();
     document.querySelector('[data-name=Button1]').click();
     poll();
   }));
