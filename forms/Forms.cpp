@@ -50,6 +50,18 @@ void TApplication::ProcessMessages()
 
 void TApplication::Dispatch(const std::function<void()>& handler)
 {
+    struct Handling {
+        TApplication& Owner;
+        explicit Handling(TApplication& owner) : Owner(owner) { ++Owner.handling_; }
+        ~Handling()
+        {
+            if (--Owner.handling_ == 0)
+                Owner.native_->EventHandled();
+        }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+    };
+    const Handling handling(*this);
     try {
         handler();
     } catch (const std::exception& error) {

@@ -58,6 +58,8 @@ public:
     // Calls an event handler; an exception that leaves it goes to HandleException, and the event
     // loop goes on.
     void Dispatch(const std::function<void()>& handler);
+    // Whether an event handler that Dispatch called is running, which holds the event loop.
+    bool Handling() const { return handling_ > 0; }
     // Tells the user of the exception in an application-modal box titled with the application's
     // title: its message (see ErrorBoxText), an error icon and an OK button.
     void HandleException(const std::exception& error);
@@ -67,6 +69,7 @@ public:
 private:
     std::unique_ptr<TNative> native_;
     std::u16string title_;
+    int handling_ = 0; // event handlers running, one inside another's error box
     // After the native part, so that the forms go first.
     std::vector<std::unique_ptr<TForm>> forms_;
 };

@@ -59,6 +59,9 @@ struct TApplication::TNative {
     virtual void Run(TForm::TNative& mainForm) = 0;
     // Handles the events waiting, and returns.
     virtual void ProcessMessages() = 0;
+    // An event handler that the class library ran has returned (TApplication::Dispatch): what
+    // the port held back while it ran, a request to close a window, is carried out now.
+    virtual void EventHandled() = 0;
     // The error box: the message, an error icon and an OK button, titled so, modal to the
     // application, over the window the user works in. Returns once the user has dismissed it,
     // with the activation and the focus back where they were; where the windowing system cannot
@@ -117,8 +120,12 @@ struct TEdit::TNative : TControl::TNative {
 };
 
 struct TPaintBox::TNative : TControl::TNative {
-    // Brings the canvas to the screen now. Called while an event handler holds the event loop:
-    // it paints the drawing area and handles nothing else, no input above all.
+    // Brings the canvas to the screen now. Called while an event handler holds the event loop, at
+    // most once a display frame: it paints the drawing area, and answers the windowing system's
+    // checks that the program is alive (a window manager's ping, the system's hung-window test),
+    // so that a long run is never taken for a program that hangs. It handles no input and no
+    // request to close a window: those wait until the handler has returned (TApplication's
+    // Handling()), and are handled then, in order.
     virtual void ShowNow() = 0;
     // Has the canvas brought to the screen once the event loop runs again.
     virtual void ShowLater() = 0;

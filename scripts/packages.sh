@@ -40,6 +40,7 @@ test=(
     nlohmann-json3-dev                          # the window's behaviour table, read by its drivers
     libmpfr-dev                                 # the tests' independent arithmetic
     xvfb xdotool imagemagick x11-utils xclip    # the window on X11: a display, keys, screenshots, clipboard
+    libxcb1-dev                                 # the tests' own pings of the window on X11
     openbox                                     # the window under an X window manager
     weston sway wtype grim wl-clipboard jq      # the window on Wayland: two compositors, keys, screenshots,
                                                 # clipboard, and sway's window tree read

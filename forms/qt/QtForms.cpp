@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QRawFont>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QStyleFactory>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -143,6 +145,25 @@ void QtApplication::ProcessMessages()
     QCoreApplication::processEvents();
 }
 
+void QtApplication::AnswerTheWindowSystem()
+{
+    // A window manager on X11 and a Wayland compositor ping a window now and then, and take one
+    // that does not answer within seconds for hung: they offer to end it. Their events are handled
+    // here, the pings answered and what is due repainted; the user's input stays in Qt's queue for
+    // the handler's end. Qt's offscreen platform has nobody to answer.
+    static const bool answering = QGuiApplication::platformName() != QLatin1StringView("offscreen");
+    if (!answering)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtApplication::EventHandled()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<FormWindow*>(window))
+            form->CloseIfDue();
+}
+
 void QtApplication::ShowErrorBox(std::u16string_view title, std::u16string_view message)
 {
     // Over the window the user was working in, which gets the activation back afterwards.
@@ -211,6 +232,23 @@ void FormWindow::showEvent(QShowEvent* event)
         shown_ = true;
         ActivateIfNobodyDoes();
     }
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    if (Application && Application->Handling()) {
+        event->ignore();
+        closeDue_ = true;
+        return;
+    }
+    closeDue_ = false;
+    TGuarded::closeEvent(event);
+}
+
+void FormWindow::CloseIfDue()
+{
+    if (std::exchange(closeDue_, false))
+        close();
 }
 
 void FormWindow::ActivateIfNobodyDoes()

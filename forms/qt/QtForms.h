@@ -37,9 +37,14 @@ public:
     void SetApplicationId(std::u16string_view id) override;
     void Run(TForm::TNative& mainForm) override;
     void ProcessMessages() override;
+    void EventHandled() override;
     void ShowErrorBox(std::u16string_view title, std::u16string_view message) override;
 
     ApplicationObject& Object() { return object_; }
+
+    // While an event handler holds the event loop: the window system's events but the user's input
+    // handled, so that it sees the program alive (see TPaintBox::TNative::ShowNow).
+    static void AnswerTheWindowSystem();
 
 private:
     // Watches the start for a display that cannot be opened and a thread that cannot be started,
@@ -48,18 +53,25 @@ private:
     ApplicationObject object_;
 };
 
-// A form's window: the first show makes sure the window is activated where nothing else does.
+// A form's window: the first show makes sure the window is activated where nothing else does, and
+// a request to close it while an event handler holds the event loop waits until the handler is
+// over, as the window's other input does.
 class FormWindow : public TGuarded<QWidget> {
 public:
     FormWindow();
 
+    // Closes the window if it was asked to while a handler ran.
+    void CloseIfDue();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ActivateIfNobodyDoes();
 
     bool shown_ = false;
+    bool closeDue_ = false;
 };
 
 class QtForm final : public TForm::TNative {
@@ -106,9 +118,12 @@ struct QtEdit final : TEdit::TNative, QtWidgetHolder {
 struct QtPaintBox final : TPaintBox::TNative, QtWidgetHolder {
     explicit QtPaintBox(PaintBoxWidget* widget) : QtWidgetHolder{widget} {}
 
-    // repaint() paints at once: the run holds the event loop, and nothing but this paint happens
-    // until it returns.
-    void ShowNow() override { Widget->repaint(); }
+    // repaint() paints at once: the run holds the event loop.
+    void ShowNow() override
+    {
+        Widget->repaint();
+        QtApplication::AnswerTheWindowSystem();
+    }
     void ShowLater() override { Widget->update(); }
 };
 

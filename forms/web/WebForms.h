@@ -22,6 +22,8 @@ public:
     void SetApplicationId(std::u16string_view) override {}
     void Run(TForm::TNative& mainForm) override;
     void ProcessMessages() override;
+    // The page's events wait in the worker's queue until the handler is over: none is held back.
+    void EventHandled() override {}
     void ShowErrorBox(std::u16string_view title, std::u16string_view message) override;
 
 private:

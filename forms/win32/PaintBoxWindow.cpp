@@ -62,11 +62,16 @@ const wchar_t* PaintBoxClass()
     return kPaintBoxClass;
 }
 
-// The synchronous repaint paints and does nothing else: a run holds the event loop, and input
-// waits until it returns.
+// The synchronous repaint paints: a run holds the event loop. Windows takes a window whose thread
+// has not looked at its messages for five seconds for hung (it ghosts the window and offers to
+// end the program), and a window manager under Wine pings the window: looking at the queue
+// without taking anything out of it answers both, and handles the messages sent to the thread,
+// while the input and the messages posted wait in the queue for the handler's end.
 void Win32PaintBox::ShowNow()
 {
     RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
 }
 
 void Win32PaintBox::ShowLater()

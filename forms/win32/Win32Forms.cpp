@@ -222,6 +222,19 @@ void Win32Application::ProcessMessages()
     }
 }
 
+void Win32Application::EventHandled()
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            if (IsFormWindow(window))
+                if (auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+                    form->CloseIfDue();
+            return TRUE;
+        },
+        0);
+}
+
 void Win32Application::ShowErrorBox(std::u16string_view title, std::u16string_view message)
 {
     // Over the window the user was working in, which is disabled while the box shows (modal to
@@ -322,6 +335,12 @@ Win32Form::~Win32Form()
     }
 }
 
+void Win32Form::CloseIfDue()
+{
+    if (std::exchange(closeDue_, false))
+        PostMessageW(window_.get(), WM_CLOSE, 0, 0);
+}
+
 void Win32Form::Show()
 {
     ShowWindow(window_.get(), SW_SHOWNORMAL);
@@ -386,6 +405,15 @@ LRESULT Win32Form::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         SetBkColor(dc, ColorRef(color_));
         return reinterpret_cast<LRESULT>(Brush());
     }
+    case WM_CLOSE:
+        // Sent while a handler holds the event loop (a message another thread or program sends
+        // is handled inside the handler's keep-alive): the window closes once the handler is
+        // over, as the user's own input to it waits until then.
+        if (Application && Application->Handling()) {
+            closeDue_ = true;
+            return 0;
+        }
+        break;
     case WM_SYSCOLORCHANGE:
         TakeDesktopSettings();
         InvalidateRect(window, nullptr, TRUE);

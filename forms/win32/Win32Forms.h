@@ -22,6 +22,7 @@ public:
     void SetApplicationId(std::u16string_view id) override;
     void Run(TForm::TNative& mainForm) override;
     void ProcessMessages() override;
+    void EventHandled() override;
     void ShowErrorBox(std::u16string_view title, std::u16string_view message) override;
 
     // The program's icon (the resource MAINICON) at the sizes Windows shows a window's icons;
@@ -61,6 +62,8 @@ public:
     LRESULT HandleControlMessage(HWND control, bool isButton, UINT message, WPARAM wParam, LPARAM lParam);
     // The window is gone, destroyed by Windows (the user closed it).
     void Destroyed() { (void)window_.release(); }
+    // Closes the window if it was asked to while a handler ran.
+    void CloseIfDue();
 
 private:
     HWND CreateControl(const wchar_t* windowClass, DWORD style, DWORD exStyle, const TControlPlace& place,
@@ -88,6 +91,8 @@ private:
     bool activated_ = false;
     // While a mouse button goes down on a field: a click does not select the field's text.
     bool clicking_ = false;
+    // Asked to close while an event handler held the event loop: closed once it is over.
+    bool closeDue_ = false;
     std::vector<HWND> controls_;                                 // in the order they were made
     std::vector<std::pair<HWND, std::function<void()>>> clicks_; // buttons and their handlers
     std::vector<std::pair<HWND, HWND>> labels_;                  // labels and the controls they name

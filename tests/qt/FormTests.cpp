@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "MessageBoxes.h"
 #include "QtForms.h"
+#include "SlowRunForm.h"
 #include "TestForm.h"
 
 #include <QFontInfo>
@@ -166,6 +167,7 @@ private slots:
     void failingHandlersHandTheirExceptionToTheErrorBox();
     void exceptionsFromKeyHandlersReachTheErrorBox();
     void canvasesTakeTheDesktopsColours();
+    void aCloseAskedForWhileAHandlerRunsWaitsForItsEnd();
 };
 
 void FormTests::scalesTheLayoutByTheFontsTextHeight_data()
@@ -343,6 +345,27 @@ void FormTests::canvasesTakeTheDesktopsColours()
     QCOMPARE(TCanvas(1, 1).GetPixel(0, 0), static_cast<TColor>(0x1E140A));
     QApplication::setPalette(original);
     QCOMPARE(ColorToPixel(clBtnFace), original.color(QPalette::Button).rgb());
+}
+
+// A request to close the window that comes while an event handler holds the event loop (a window
+// manager's, handled as the window answers it during a long run) closes it only once the handler
+// is over.
+void FormTests::aCloseAskedForWhileAHandlerRunsWaitsForItsEnd()
+{
+    TSlowRunForm form;
+    FormWindow* window = QtWidget(&form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    bool openAfterTheClose = false;
+    form.AtTheEnd = [&] {
+        window->close();
+        openAfterTheClose = window->isVisible();
+    };
+
+    QTest::mouseClick(QtWidget(form.Button1), Qt::LeftButton); // returns once the handler is over
+
+    QVERIFY(openAfterTheClose);
+    QVERIFY(!window->isVisible());
 }
 
 int main(int argc, char* argv[])

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <map>
@@ -154,11 +155,8 @@ public:
         PaintWatcher watcher([&] {
             if (!running)
                 return;
-            if (paints.empty()) {
-                const QString text = QString(QChar(key));
-                QCoreApplication::postEvent(Widget(field), new QKeyEvent(QEvent::KeyPress, QKeySequence(text)[0].key(),
-                                                                         Qt::NoModifier, text));
-            }
+            if (paints.empty())
+                TypeDuringTheRun(key, field);
             TFieldTexts texts;
             for (const std::string& name : watched)
                 texts[name] = Text(name);
@@ -270,6 +268,23 @@ private:
     FormWindow* FormWidget() const { return QtWidget(form_.Form.get()); }
     QWidget* Widget(const std::string& control) const { return QtWidget(form_.Controls.at(control)); }
     QLineEdit* Field(const std::string& field) const { return qobject_cast<QLineEdit*>(Widget(field)); }
+
+    // A key typed into the field while a run holds the event loop, as the user's would be: through
+    // the window system's queue, which the run leaves for its end. On X11, where the window answers
+    // the window manager while a run goes on, it comes from the X server itself, a click into the
+    // field then the key; on Qt's offscreen platform, which no one asks anything, from Qt's queue.
+    void TypeDuringTheRun(char16_t key, const std::string& field) const
+    {
+        const QString text = QString(QChar(key));
+        if (QGuiApplication::platformName() == QLatin1StringView("xcb")) {
+            const QPoint centre = Widget(field)->mapToGlobal(Widget(field)->rect().center());
+            QProcess::startDetached(u"xdotool"_qs, {u"mousemove"_qs, u"--sync"_qs, QString::number(centre.x()),
+                                                    QString::number(centre.y()), u"click"_qs, u"1"_qs, u"key"_qs, text});
+        } else {
+            QCoreApplication::postEvent(Widget(field),
+                                        new QKeyEvent(QEvent::KeyPress, QKeySequence(text)[0].key(), Qt::NoModifier, text));
+        }
+    }
 
     static Qt::Key KeyCode(const TKeyChord& chord)
     {
