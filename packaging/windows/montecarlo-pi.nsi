@@ -1,7 +1,9 @@
 ; The program's installer for Windows (NSIS 3, makensis -INPUTCHARSET UTF8; CMakeLists.txt beside
 ; this file passes the defines). It installs for every user of the machine into Program Files,
 ; adds a Start-menu shortcut and an entry in Windows' list of installed apps, and writes an
-; uninstaller that takes all of it away again. /S installs and uninstalls silently.
+; uninstaller that takes all of it away again. /S installs and uninstalls silently. A running
+; program is neither replaced nor removed, and nothing else is changed then: asked, the user
+; closes it and retries, or cancels (status 1); silent, setup and the uninstaller end with status 2.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -19,6 +21,8 @@ Icon "${ICON}"
 UninstallIcon "${ICON}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; A file that cannot be written stops the installer rather than being skipped without a word.
+AllowSkipFiles off
 
 VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=0 "ProductName" "${NAME}"
@@ -44,9 +48,42 @@ Function un.onInit
     SetRegView 64
 FunctionEnd
 
+; Asked when the program's file in $INSTDIR could not be replaced or deleted. Windows holds the file
+; of a running program as its image and lets nobody write or delete it, whoever runs it and in
+; whichever session, so the failed write itself tells that the program runs: a look for its
+; window would miss a copy that another user runs and take a portable copy run from elsewhere for
+; this one. Returns when the user has closed it and asks to retry; otherwise ends the installer or
+; uninstaller, with status 1 for the user's Cancel and 2 when silent, nothing yet changed.
+!macro ASK_TO_CLOSE_PROGRAM un action
+Function ${un}AskToCloseProgram
+    DetailPrint "Waiting for ${NAME} to be closed"
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "${NAME} is running, and it cannot be ${action} while it runs.$\n$\nClose its window, then press Retry. Cancel leaves the program as it is." \
+        /SD IDCANCEL IDRETRY retry
+    IfSilent 0 cancelled
+    SetErrorLevel 2
+    Quit
+  cancelled:
+    SetErrorLevel 1
+    Quit
+  retry:
+FunctionEnd
+!macroend
+!insertmacro ASK_TO_CLOSE_PROGRAM "" "updated"
+!insertmacro ASK_TO_CLOSE_PROGRAM "un." "removed"
+
 Section
     SetOutPath "$INSTDIR"
+    ; The program first: while it runs it cannot be written, and nothing else has been touched yet.
+  program:
+    ClearErrors
+    SetOverwrite try
     File "/oname=montecarlo-pi.exe" "${PROGRAM}"
+    SetOverwrite on
+    IfErrors 0 written
+    Call AskToCloseProgram
+    Goto program
+  written:
     File "/oname=LICENSE.txt" "${LICENSE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\montecarlo-pi.exe"
@@ -65,8 +102,16 @@ Section
 SectionEnd
 
 Section "Uninstall"
-    Delete "$SMPROGRAMS\${NAME}.lnk"
+    ; The program first: while it runs it cannot be deleted, and nothing else has gone yet.
+  program:
+    IfFileExists "$INSTDIR\montecarlo-pi.exe" 0 deleted
+    ClearErrors
     Delete "$INSTDIR\montecarlo-pi.exe"
+    IfErrors 0 deleted
+    Call un.AskToCloseProgram
+    Goto program
+  deleted:
+    Delete "$SMPROGRAMS\${NAME}.lnk"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
