@@ -1,9 +1,10 @@
 ; The program's installer for Windows (NSIS 3, makensis -INPUTCHARSET UTF8; CMakeLists.txt beside
 ; this file passes the defines). It installs for every user of the machine into Program Files,
 ; adds a Start-menu shortcut and an entry in Windows' list of installed apps, and writes an
-; uninstaller that takes all of it away again. /S installs and uninstalls silently. A running
-; program is neither replaced nor removed, and nothing else is changed then: asked, the user
-; closes it and retries, or cancels (status 1); silent, setup and the uninstaller end with status 2.
+; uninstaller that takes all of it away again. /S installs and uninstalls silently. Setup run again
+; upgrades the program in its own folder. A running program is neither replaced nor removed, and
+; nothing else is changed then: asked, the user closes it and retries, or cancels (status 1);
+; silent, setup and the uninstaller end with status 2.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -17,6 +18,9 @@ RequestExecutionLevel admin
 Name "${NAME}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Monte-Carlo Pi"
+; An installed copy is upgraded in its own folder, wherever the user put it (the installer is a
+; 64-bit program, so this reads the registry's 64-bit view, where the entry is).
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 ShowInstDetails nevershow

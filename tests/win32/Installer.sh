@@ -4,9 +4,10 @@
 # While the program runs, neither the installer nor the uninstaller may change anything: silent,
 # they end with status 2; asked, they say why in a box with Retry and Cancel, ask again on Retry
 # while it still runs, and go on once it is closed (the upgrade here), or end on Cancel (the first
-# uninstall; the second goes on). Uninstalled at last, nothing of it may be left: the prefix's
-# files are those it had before, and the entry is gone. The boxes and pages are told apart by
-# their titles, and read with WindowTexts.exe.
+# uninstall; the second goes on). The program's own folder is kept for an upgrade: installed
+# into another one, setup offers that folder and upgrades it there, asked or silent. Uninstalled at
+# last, nothing of it may be left: the prefix's files are those it had before, and the entry is
+# gone. The boxes and pages are told apart by their titles, and read with WindowTexts.exe.
 #   Installer.sh SETUP.exe PREFIX WindowTexts.exe
 # On the X display in DISPLAY, with a window manager.
 set -euo pipefail
@@ -235,7 +236,52 @@ if "$WINE" reg query "$key" /reg:64 >/dev/null 2>&1; then
     fail "the entry among the installed apps is left"
 fi
 
+# ---- Another folder, kept ----
+# /D= takes the rest of the command line, unquoted.
+custom="$prefix/drive_c/Tools/Monte Carlo"
+"$WINE" "$installer" /S '/D=C:\Tools\Monte' 'Carlo'
+listing=$(cd "$custom" && ls | sort | tr '\n' ' ')
+[[ $listing == "LICENSE.txt montecarlo-pi.exe uninstall.exe " ]] || fail "installed into C:\\Tools\\Monte Carlo: $listing"
+read_entry
+[[ $(value InstallLocation) == 'C:\Tools\Monte Carlo' ]] || fail "InstallLocation '$(value InstallLocation)'"
+"$WINE" reg add "$key" /v DisplayVersion /d 0.9 /f /reg:64 >/dev/null
+"$WINE" "$installer" </dev/null >/dev/null 2>&1 &
+setup=$!
+page=$(poll 60 window_titled 'Монте-Карло Setup: Installation Folder') || fail "setup shows no folder page"
+[[ $(offered_folder 'Монте-Карло Setup: Installation Folder') == 'C:\Tools\Monte Carlo' ]] ||
+    fail "setup offers '$(offered_folder 'Монте-Карло Setup: Installation Folder')', not the program's folder"
+press "$page" Return
+page=$(poll 60 window_titled 'Монте-Карло Setup: Completed') || fail "setup does not complete"
+press "$page" Return
+status=0
+wait "$setup" || status=$?
+((status == 0)) || fail "the upgrade ended with status $status"
+read_entry
+[[ $(value DisplayVersion) == "1.0" ]] || fail "after the upgrade, DisplayVersion '$(value DisplayVersion)'"
+[[ ! -e $folder ]] || fail "the upgrade installed into Program Files"
+"$WINE" reg add "$key" /v DisplayVersion /d 0.9 /f /reg:64 >/dev/null
+echo "the licence of 0.9" >>"$custom/LICENSE.txt"
+"$WINE" "$installer" /S
+grep -q 'the licence of 0.9' "$custom/LICENSE.txt" && fail "the silent upgrade did not upgrade C:\\Tools\\Monte Carlo"
+[[ ! -e $folder ]] || fail "the silent upgrade installed into Program Files"
+read_entry
+[[ $(value DisplayVersion) == "1.0" ]] || fail "after the silent upgrade, DisplayVersion '$(value DisplayVersion)'"
+for name in InstallLocation DisplayIcon UninstallString; do
+    [[ $(value "$name") == *'C:\Tools\Monte Carlo'* ]] || fail "after the upgrades, $name '$(value "$name")'"
+done
+
+# The uninstaller copies itself to the temporary folder and goes on from there.
+"$WINE" "$custom/uninstall.exe" /S
+poll 60 uninstaller_ended || fail "the silent uninstaller does not end"
+[[ ! -e $custom ]] || fail "the program's folder is left: $(ls "$custom")"
+[[ ! -e $shortcut ]] || fail "the shortcut is left"
+if "$WINE" reg query "$key" /reg:64 >/dev/null 2>&1; then
+    fail "the entry among the installed apps is left"
+fi
+# C:\Tools, which setup made for the folder chosen inside it, stays: the uninstaller removes the
+# program's own folder alone.
+rmdir "$prefix/drive_c/Tools" || fail "C:\\Tools holds more than the program's folder: $(ls "$prefix/drive_c/Tools")"
 files >"$prefix/../installer-files-after"
 diff "$prefix/../installer-files-before" "$prefix/../installer-files-after" || fail "files left or taken away"
 echo "installer: installed, listed, run; kept while the program ran, silently (status 2) and asked (Retry, Cancel);" \
-    "upgraded and uninstalled once it was closed; nothing left"
+    "upgraded and uninstalled once it was closed; upgraded in another folder; nothing left"
