@@ -2,9 +2,9 @@
 ; this file passes the defines). It installs for every user of the machine into Program Files,
 ; adds a Start-menu shortcut and an entry in Windows' list of installed apps, and writes an
 ; uninstaller that takes all of it away again. /S installs and uninstalls silently. Setup run again
-; upgrades the program in its own folder. A running program is neither replaced nor removed, and
-; nothing else is changed then: asked, the user closes it and retries, or cancels (status 1);
-; silent, setup and the uninstaller end with status 2.
+; upgrades the program in its own folder, or moves it to another one chosen. A running program is
+; neither replaced nor removed, and nothing else is changed then: asked, the user closes it and
+; retries, or cancels (status 1); silent, setup and the uninstaller end with status 2.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -77,6 +77,20 @@ FunctionEnd
 !insertmacro ASK_TO_CLOSE_PROGRAM "un." "removed"
 
 Section
+    ; A copy installed in another folder moves here, so that the entry never lists one copy and
+    ; orphans another: its program goes first, before anything is written (while it runs, it
+    ; cannot be deleted), and the rest of it once this copy is in place.
+    ReadRegStr $R9 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    StrCmp $R9 "" here
+    StrCmp $R9 $INSTDIR here
+  former_program:
+    IfFileExists "$R9\montecarlo-pi.exe" 0 here
+    ClearErrors
+    Delete "$R9\montecarlo-pi.exe"
+    IfErrors 0 here
+    Call AskToCloseProgram
+    Goto former_program
+  here:
     SetOutPath "$INSTDIR"
     ; The program first: while it runs it cannot be written, and nothing else has been touched yet.
   program:
@@ -103,6 +117,15 @@ Section
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0 ; in KB
+
+    ; The former folder's remains, unless it is this folder under another name, where the
+    ; program just written now stands.
+    StrCmp $R9 "" moved
+    IfFileExists "$R9\montecarlo-pi.exe" moved
+    Delete "$R9\LICENSE.txt"
+    Delete "$R9\uninstall.exe"
+    RMDir "$R9"
+  moved:
 SectionEnd
 
 Section "Uninstall"

@@ -5,8 +5,8 @@
 # they end with status 2; asked, they say why in a box with Retry and Cancel, ask again on Retry
 # while it still runs, and go on once it is closed (the upgrade here), or end on Cancel (the first
 # uninstall; the second goes on). The program's own folder is kept for an upgrade: installed
-# into another one, setup offers that folder and upgrades it there, asked or silent. Uninstalled at
-# last, nothing of it may be left: the prefix's files are those it had before, and the entry is
+# into another one, setup offers that folder and upgrades it there, asked or silent; given a third,
+# it moves the program there, once it is closed. Uninstalled at last, nothing of it may be left: the prefix's files are those it had before, and the entry is
 # gone. The boxes and pages are told apart by their titles, and read with WindowTexts.exe.
 #   Installer.sh SETUP.exe PREFIX WindowTexts.exe
 # On the X display in DISPLAY, with a window manager.
@@ -74,9 +74,9 @@ installed_state() {
     echo "$entry"
 }
 
-# The program from its installed folder, its window up.
+# The program from its installed folder (or the one given), its window up.
 start_program() {
-    "$WINE" "$folder/montecarlo-pi.exe" </dev/null >/dev/null 2>&1 &
+    "$WINE" "${1:-$folder}/montecarlo-pi.exe" </dev/null >/dev/null 2>&1 &
     program=$!
     poll 60 window_titled 'Монте-Карло' >/dev/null || fail "the installed program shows no window"
 }
@@ -270,10 +270,32 @@ for name in InstallLocation DisplayIcon UninstallString; do
     [[ $(value "$name") == *'C:\Tools\Monte Carlo'* ]] || fail "after the upgrades, $name '$(value "$name")'"
 done
 
+# ---- Moved to a third folder ----
+# Not while it runs: nothing changes, and the new folder is not made.
+other="$prefix/drive_c/Other"
+start_program "$custom"
+before=$(installed_state "$custom")
+status=0
+"$WINE" "$installer" /S '/D=C:\Other' || status=$?
+((status == 2)) || fail "the silent move of the running program ended with status $status, not 2"
+[[ $(installed_state "$custom") == "$before" ]] || fail "the silent move of the running program changed it"
+[[ ! -e $other ]] || fail "the silent move of the running program made C:\Other"
+close_program
+# Once it is closed, the program is in the new folder alone, and the entry lists it there.
+"$WINE" "$installer" /S '/D=C:\Other'
+listing=$(cd "$other" && ls | sort | tr '\n' ' ')
+[[ $listing == "LICENSE.txt montecarlo-pi.exe uninstall.exe " ]] || fail "moved into C:\Other: $listing"
+[[ ! -e $custom ]] || fail "the former folder is left: $(ls "$custom")"
+read_entry
+for name in InstallLocation DisplayIcon UninstallString QuietUninstallString; do
+    [[ $(value "$name") == *'C:\Other'* && $(value "$name") != *'C:\Tools'* ]] ||
+        fail "after the move, $name '$(value "$name")'"
+done
+
 # The uninstaller copies itself to the temporary folder and goes on from there.
-"$WINE" "$custom/uninstall.exe" /S
+"$WINE" "$other/uninstall.exe" /S
 poll 60 uninstaller_ended || fail "the silent uninstaller does not end"
-[[ ! -e $custom ]] || fail "the program's folder is left: $(ls "$custom")"
+[[ ! -e $other ]] || fail "the program's folder is left: $(ls "$other")"
 [[ ! -e $shortcut ]] || fail "the shortcut is left"
 if "$WINE" reg query "$key" /reg:64 >/dev/null 2>&1; then
     fail "the entry among the installed apps is left"
@@ -284,4 +306,4 @@ rmdir "$prefix/drive_c/Tools" || fail "C:\\Tools holds more than the program's f
 files >"$prefix/../installer-files-after"
 diff "$prefix/../installer-files-before" "$prefix/../installer-files-after" || fail "files left or taken away"
 echo "installer: installed, listed, run; kept while the program ran, silently (status 2) and asked (Retry, Cancel);" \
-    "upgraded and uninstalled once it was closed; upgraded in another folder; nothing left"
+    "upgraded and uninstalled once it was closed; upgraded in another folder and moved to a third; nothing left"
