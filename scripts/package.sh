@@ -5,7 +5,8 @@
 #   bash scripts/package.sh          for this machine, into build-package/
 #   bash scripts/package.sh arm64    cross-built for 64-bit ARM (the 64-bit Raspberry Pi OS),
 #                                    into build-package-arm64/
-#   bash scripts/package.sh armhf    cross-built for 32-bit ARM (the 32-bit Raspberry Pi OS),
+#   bash scripts/package.sh armhf    cross-built for 32-bit ARM (the 32-bit Raspberry Pi OS on a
+#                                    Raspberry Pi 2 or later; it refuses to install on an ARMv6 one),
 #                                    into build-package-armhf/
 # A cross build installs Debian's cross compiler and Qt for that architecture beside the machine's
 # own (adding the architecture to dpkg), and takes the architecture's flags and its libraries'

@@ -56,6 +56,7 @@ windows=(
     wine wine64 fonts-wine                      # Wine, and the Tahoma the window is laid out for
     xvfb openbox x11-utils xdotool imagemagick xclip  # a display with a window manager, keys,
                                                       # screenshots, clipboard
+    procps                                      # pgrep: the uninstaller's copy of itself waited for
 )
 
 web=(

@@ -111,7 +111,7 @@ const wchar_t* FormClass()
     return kFormClass;
 }
 
-// The program's icon at a size Windows shows, scaled from the resource's one image.
+// The program's icon at a size Windows shows: the resource's own image of that size, unscaled.
 UniqueIcon LoadMainIcon(HINSTANCE instance, int sizeMetric)
 {
     const int size = GetSystemMetrics(sizeMetric);

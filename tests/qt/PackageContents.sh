@@ -7,7 +7,8 @@
 # throughout, and neither an error from lintian nor its tags of a binary that is not hardened and
 # stripped as Debian's are. The package is for the architecture given (the build machine's unless
 # told), and its program for that architecture's processor; where dpkg knows that architecture,
-# its dependencies resolve against the architecture's archive as apt sees it here.
+# its dependencies resolve against the architecture's archive as apt sees it here. No maintainer
+# script, but for armhf the check of the processor before an install (ProcessorCheck.sh).
 # Usage: PackageContents.sh path/to/build-directory [debian-architecture]
 set -euo pipefail
 
@@ -52,6 +53,22 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(dpkg-deb -c "$deb" | awk '$1 !~ 
     fail "the package's files differ from the list above (< expected, > packaged)"
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" { bad = 1 } END { exit bad }' ||
     fail "files not owned by root"
+# The control archive: the control file and the checksums, and for armhf the check of the
+# processor, which must be the source's, executable.
+control_expected="./control ./md5sums"
+[[ $architecture == armhf ]] && control_expected+=" ./preinst"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -vx './' | sort | tr '\n' ' ')
+[[ $control == "$control_expected " ]] || fail "the control archive holds $control, not $control_expected"
+if [[ $architecture == armhf ]]; then
+    dpkg-deb --control "$deb" "$work/control"
+    cmp "$work/control/preinst" "$(dirname "$0")/../../packaging/armhf/preinst" ||
+        fail "the packaged preinst is not packaging/armhf/preinst"
+    [[ $(dpkg-deb --ctrl-tarfile "$deb" | tar -tv | awk '$6 == "./preinst" { print $1 }') == -rwxr-xr-x ]] ||
+        fail "the preinst is not executable"
+    bash "$(dirname "$0")/ProcessorCheck.sh" "$work/control/preinst" "$deb" >"$work/processor.log" ||
+        fail "the check of the processor: $(tail -n 5 "$work/processor.log")"
+    tail -n 3 "$work/processor.log"
+fi
 [[ $(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/montecarlo-pi" { print $1 }') == -rwxr-xr-x ]] ||
     fail "the program is not executable by all"
 

@@ -167,9 +167,10 @@ TEST(RegionalSettings, GiveTheDecimalSeparatorAtStart)
     EXPECT_EQ(FormatSettings().DecimalSeparator, static_cast<char16_t>(expected[0]));
 }
 
-TEST(MainIcon, IsOne32By32ImageWith32BitsAPixel)
+TEST(MainIcon, HoldsEverySizeWindowsAsksForAndTheWindowShowsThe32And16PixelOnes)
 {
-    // The icon group as the resource compiler wrote it: a header and one entry a picture.
+    // The icon group as the resource compiler wrote it: a header and one entry a picture, 256
+    // pixels written as 0.
 #pragma pack(push, 2)
     struct IconDirectoryEntry {
         BYTE Width;
@@ -192,30 +193,64 @@ TEST(MainIcon, IsOne32By32ImageWith32BitsAPixel)
     ASSERT_NE(resource, nullptr);
     const auto* group = static_cast<const IconDirectory*>(LockResource(LoadResource(nullptr, resource)));
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->Count, 1);
-    EXPECT_EQ(group->Entries[0].Width, 32);
-    EXPECT_EQ(group->Entries[0].Height, 32);
-    EXPECT_EQ(group->Entries[0].BitCount, 32);
+    // Each picture by its size: its bytes as the resource holds them.
+    std::map<int, std::pair<const BYTE*, DWORD>> pictures;
+    for (WORD i = 0; i < group->Count; ++i) {
+        const IconDirectoryEntry& entry = group->Entries[i];
+        const int size = entry.Width ? entry.Width : 256;
+        EXPECT_EQ(entry.Height, entry.Width);
+        EXPECT_EQ(entry.BitCount, 32) << size << " pixels";
+        HRSRC picture = FindResourceW(nullptr, MAKEINTRESOURCEW(entry.Id), RT_ICON);
+        ASSERT_NE(picture, nullptr) << size << " pixels";
+        pictures[size] = {static_cast<const BYTE*>(LockResource(LoadResource(nullptr, picture))),
+                          SizeofResource(nullptr, picture)};
+    }
+    std::vector<int> sizes;
+    for (const auto& [size, bytes] : pictures)
+        sizes.push_back(size);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+    // Uncompressed (a bitmap's 40-byte header first), but for 256 pixels, which is a PNG.
+    for (const auto& [size, bytes] : pictures) {
+        ASSERT_GE(bytes.second, 8u) << size << " pixels";
+        constexpr BYTE kPngSignature[]{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const bool png = std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.first);
+        EXPECT_EQ(png, size == 256) << size << " pixels";
+        if (!png) {
+            EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(bytes.first)->biSize, 40u) << size << " pixels";
+        }
+    }
 
-    // The window shows it: drawn, it has the red of the program's points.
-    TForm24 form;
-    const auto icon = reinterpret_cast<HICON>(SendMessageW(Handle(&form), WM_GETICON, ICON_BIG, 0));
-    ASSERT_NE(icon, nullptr);
+    // An icon drawn at its size, over black.
     const WindowDC screen(nullptr);
     const MemoryDC memory(screen.Get());
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, 32, -32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    const UniqueBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    int red = 0;
-    {
+    const auto drawn = [&](HICON icon, int size) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const UniqueBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         const SelectedObject selected(memory.Get(), bitmap.get());
-        DrawIconEx(memory.Get(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+        DrawIconEx(memory.Get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
         GdiFlush();
-        for (int i = 0; i < 32 * 32; ++i)
-            red += (static_cast<const TPixel*>(bits)[i] | 0xFF000000u) == kRed;
+        const auto* pixels = static_cast<const TPixel*>(bits);
+        return std::vector<TPixel>(pixels, pixels + size * size);
+    };
+    // The window shows the pictures for the icons' sizes as they are, none scaled from another,
+    // the program's red points among them.
+    ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    ASSERT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
+    TForm24 form;
+    for (const auto& [which, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}}) {
+        const auto shown = reinterpret_cast<HICON>(SendMessageW(Handle(&form), WM_GETICON, which, 0));
+        ASSERT_NE(shown, nullptr) << size << " pixels";
+        ASSERT_TRUE(pictures.contains(size));
+        const UniqueIcon picture(CreateIconFromResourceEx(const_cast<BYTE*>(pictures[size].first), pictures[size].second,
+                                                          TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR));
+        ASSERT_NE(picture, nullptr) << size << " pixels";
+        const std::vector<TPixel> pixels = drawn(shown, size);
+        EXPECT_EQ(pixels, drawn(picture.get(), size)) << size << " pixels";
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](TPixel pixel) { return (pixel | 0xFF000000u) == kRed; }), 0)
+            << size << " pixels";
     }
-    EXPECT_GT(red, 0);
 }
 
 // ---- The program started as Windows starts it ---------------------------------------------------
