@@ -18,16 +18,8 @@ void TEdit::SetText(std::u16string_view text)
     static_cast<TEdit::TNative&>(Native()).SetText(text);
 }
 
-TPaintBox::TPaintBox(std::string name) : TControl(std::move(name))
+TPaintBox::TPaintBox(std::string name, int width, int height) : TControl(std::move(name)), Canvas(width, height)
 {
-    Canvas.OnChange = [this] { CanvasChanged(); };
-}
-
-void TPaintBox::Resize(int width, int height)
-{
-    if (Canvas.Width() == width && Canvas.Height() == height)
-        return;
-    Canvas = TCanvas(width, height);
     Canvas.OnChange = [this] { CanvasChanged(); };
 }
 

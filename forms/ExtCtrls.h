@@ -5,22 +5,22 @@
 
 #include <chrono>
 
-// A drawing area. Its Canvas holds the picture, one canvas pixel per device pixel of the screen (so
-// drawing coordinates do not change with the screen's scaling), and the paint box shows it whenever
-// the window system asks. While a long drawing holds the event loop, the paint box brings the
-// changed picture to the screen at the display's pace, without handling any input.
+// A drawing area. Its Canvas holds the picture at the size the paint box is declared with, in the
+// layout's pixels, so that drawing coordinates do not change with the screen's density or the
+// form's font; the paint box shows it whenever the window system asks, scaled with the window,
+// each canvas pixel a block of device pixels, never blurred. While a long drawing holds the event
+// loop, the paint box brings the changed picture to the screen at the display's pace, without
+// handling any input.
 class TPaintBox : public TControl {
 public:
     struct TNative;
 
-    explicit TPaintBox(std::string name);
+    TPaintBox(std::string name, int width, int height);
 
-    // Made anew, with the device size of the control, whenever that changes.
-    TCanvas Canvas{0, 0};
+    TCanvas Canvas;
 
-    // For the windowing system's port: the control's size in device pixels, whenever it changes,
-    // and every time it has brought the canvas to the screen, whatever asked it to.
-    void Resize(int width, int height);
+    // For the windowing system's port: every time it has brought the canvas to the screen, whatever
+    // asked it to.
     void Painted();
 
 private:

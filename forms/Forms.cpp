@@ -181,8 +181,10 @@ void TForm::Create(TLabel*& label, const TControlProperties& properties)
 
 void TForm::Create(TPaintBox*& paintBox, const TControlProperties& properties)
 {
-    // The native part shows the paint box's canvas, so the paint box comes first.
-    auto control = std::make_unique<TPaintBox>(properties.Name);
+    // The native part shows the paint box's canvas, so the paint box comes first, its canvas of the
+    // size declared.
+    const TRect& bounds = properties.Bounds;
+    auto control = std::make_unique<TPaintBox>(properties.Name, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
     auto native = native_->CreatePaintBox(PlaceOf(properties), *control);
     paintBox = Adopt(std::move(control), std::move(native));
 }

@@ -91,8 +91,9 @@ struct TForm::TNative {
     virtual std::unique_ptr<TEdit::TNative> CreateEdit(const TControlPlace& place) = 0;
     // A label, as large as its text in the form's font, its baseline where a field's beside it is.
     virtual std::unique_ptr<TControl::TNative> CreateLabel(const TControlPlace& place) = 0;
-    // A drawing area that shows the paint box's canvas, tells it its size in device pixels from
-    // the start (TPaintBox::Resize) and tells it when it has painted (TPaintBox::Painted).
+    // A drawing area that shows the paint box's canvas scaled to its own size in device pixels,
+    // each canvas pixel a block of them (nearest neighbour: a device pixel takes the colour of the
+    // canvas pixel its centre falls on), and tells it when it has painted (TPaintBox::Painted).
     virtual std::unique_ptr<TPaintBox::TNative> CreatePaintBox(const TControlPlace& place, TPaintBox& paintBox) = 0;
 
     // The label names the control for screen readers.

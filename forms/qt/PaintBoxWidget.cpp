@@ -3,9 +3,6 @@
 #include "ExtCtrls.h"
 
 #include <QPainter>
-#include <QResizeEvent>
-
-#include <cmath>
 
 QImage CanvasImage(const TCanvas& canvas)
 {
@@ -18,16 +15,9 @@ PaintBoxWidget::PaintBoxWidget(TPaintBox& paintBox, QWidget* parent) : TGuarded(
 
 void PaintBoxWidget::paintEvent(QPaintEvent*)
 {
+    // Without smooth transformation, Qt scales the picture to the widget's device pixels by
+    // nearest neighbour.
     QPainter painter(this);
-    const QImage picture = CanvasImage(paintBox_.Canvas);
-    // The target, in the painter's logical pixels, covers exactly the picture's device pixels.
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(picture.size()) / devicePixelRatioF()), picture);
+    painter.drawImage(rect(), CanvasImage(paintBox_.Canvas));
     paintBox_.Painted();
-}
-
-void PaintBoxWidget::resizeEvent(QResizeEvent* event)
-{
-    const qreal ratio = devicePixelRatioF();
-    paintBox_.Resize(static_cast<int>(std::ceil(event->size().width() * ratio)),
-                     static_cast<int>(std::ceil(event->size().height() * ratio)));
 }

@@ -224,9 +224,8 @@ std::unique_ptr<TControl::TNative> WebForm::CreateLabel(const TControlPlace& pla
 
 std::unique_ptr<TPaintBox::TNative> WebForm::CreatePaintBox(const TControlPlace& place, TPaintBox& paintBox)
 {
+    // The page scales the canvas to the drawing area's CSS box, and with the page, pixel by pixel.
     Declare("paintBox", place);
-    // One canvas pixel a CSS pixel: the page scales the picture with the page, pixel by pixel.
-    paintBox.Resize(place.Bounds.Right - place.Bounds.Left, place.Bounds.Bottom - place.Bounds.Top);
     auto native = std::make_unique<WebPaintBox>(id_, place.Name, paintBox);
     paintBoxes_.push_back(native.get());
     return native;

@@ -6,10 +6,14 @@ namespace {
 
 constexpr wchar_t kPaintBoxClass[] = L"MonteCarloPaintBox";
 
-// Shows the canvas's pixels, which are laid out as a top-down 32-bit device-independent bitmap's.
-void ShowCanvas(HDC dc, const TCanvas& canvas)
+// Shows the canvas's pixels, which are laid out as a top-down 32-bit device-independent bitmap's,
+// scaled to the window's client area: each canvas pixel a block of device pixels, the colour of the
+// canvas pixel under each (COLORONCOLOR: no blending).
+void ShowCanvas(HWND window, HDC dc, const TCanvas& canvas)
 {
-    if (canvas.Width() == 0 || canvas.Height() == 0)
+    RECT client{};
+    GetClientRect(window, &client);
+    if (canvas.Width() == 0 || canvas.Height() == 0 || client.right == 0 || client.bottom == 0)
         return;
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
@@ -18,8 +22,9 @@ void ShowCanvas(HDC dc, const TCanvas& canvas)
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(canvas.Width()), static_cast<DWORD>(canvas.Height()), 0, 0, 0,
-                      static_cast<UINT>(canvas.Height()), canvas.Bits(), &bitmap, DIB_RGB_COLORS);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, canvas.Width(), canvas.Height(), canvas.Bits(), &bitmap,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 LRESULT CALLBACK PaintBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
@@ -33,16 +38,10 @@ LRESULT CALLBACK PaintBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return 1; // the picture covers all of it
         case WM_PAINT: {
             const PaintDC dc(window);
-            ShowCanvas(dc.Get(), paintBox->Canvas);
+            ShowCanvas(window, dc.Get(), paintBox->Canvas);
             paintBox->Painted();
             return 0;
         }
-        case WM_SIZE:
-            if (paintBox->Canvas.Width() != LOWORD(lParam) || paintBox->Canvas.Height() != HIWORD(lParam)) {
-                paintBox->Resize(LOWORD(lParam), HIWORD(lParam));
-                InvalidateRect(window, nullptr, FALSE);
-            }
-            return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             break;

@@ -592,11 +592,6 @@ std::unique_ptr<TPaintBox::TNative> Win32Form::CreatePaintBox(const TControlPlac
 {
     auto native = std::make_unique<Win32PaintBox>();
     native->Handle = CreateControl(PaintBoxClass(), 0, 0, place, &paintBox);
-    // The canvas has the window's size from the start, whether or not Windows has sent the new
-    // window its size yet.
-    RECT client{};
-    GetClientRect(native->Handle, &client);
-    paintBox.Resize(client.right, client.bottom);
     return native;
 }
 

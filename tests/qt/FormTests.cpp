@@ -66,7 +66,7 @@ protected:
 // The paint box a failing widget shows: it lives as long as the tests.
 TPaintBox& PaintBoxWithoutForm()
 {
-    static TPaintBox paintBox("PaintBox1");
+    static TPaintBox paintBox("PaintBox1", 100, 80);
     return paintBox;
 }
 

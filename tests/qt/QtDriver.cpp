@@ -3,6 +3,7 @@
 
 #include "MessageBoxes.h"
 #include "QtForms.h"
+#include "ScaledPicture.h"
 #include "WindowDriver.h"
 
 #include "SysUtils.h"
@@ -234,24 +235,19 @@ public:
         return place;
     }
 
+    // What the drawing area shows, on the canvas's grid.
     TShownPicture Picture() override
     {
-        QImage shown = Widget("PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        TShownPicture picture{shown.width(), shown.height(), {}};
-        for (int y = 0; y < shown.height(); ++y) {
-            const auto* row = reinterpret_cast<const TPixel*>(shown.constScanLine(y));
-            picture.Pixels.insert(picture.Pixels.end(), row, row + shown.width());
-        }
-        return picture;
+        const TCanvas& canvas = form_.PaintBox->Canvas;
+        return OnTheCanvasGrid(Shown(), canvas.Width(), canvas.Height());
     }
 
     bool ShownIsTheCanvas() override
     {
-        QImage shown = Widget("PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        shown.setDevicePixelRatio(1);
-        const qreal ratio = Widget("PaintBox1")->devicePixelRatioF();
-        return shown == CanvasImage(form_.PaintBox->Canvas) &&
-               shown.size() == (QSizeF(Widget("PaintBox1")->size()) * ratio).toSize();
+        const TShownPicture shown = Shown();
+        const QSize device = (QSizeF(Widget("PaintBox1")->size()) * Widget("PaintBox1")->devicePixelRatioF()).toSize();
+        return shown.Width == device.width() && shown.Height == device.height() &&
+               ShowsByNearestNeighbour(shown, form_.PaintBox->Canvas);
     }
 
     std::u16string AccessibleName(const std::string& field) override
@@ -266,6 +262,19 @@ public:
 
 private:
     FormWindow* FormWidget() const { return QtWidget(form_.Form.get()); }
+
+    // What the drawing area shows, in device pixels, as its paint draws it.
+    TShownPicture Shown() const
+    {
+        const QImage shown = Widget("PaintBox1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TShownPicture picture{shown.width(), shown.height(), {}};
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* row = reinterpret_cast<const TPixel*>(shown.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                picture.Pixels.push_back(row[x] | 0xFF000000u);
+        }
+        return picture;
+    }
     QWidget* Widget(const std::string& control) const { return QtWidget(form_.Controls.at(control)); }
     QLineEdit* Field(const std::string& field) const { return qobject_cast<QLineEdit*>(Widget(field)); }
 

@@ -64,7 +64,9 @@ TEST_P(FormScaling, ScalesTheLayoutByTheFontsTextHeight)
     EXPECT_TRUE(SameRect(PlaceOf(Handle(form.Button1)), Rect(scaled(100), scaled(150), scaled(75), scaled(25))))
         << Describe(PlaceOf(Handle(form.Button1)));
     EXPECT_TRUE(SameRect(PlaceOf(Handle(form.PaintBox1)), Rect(scaled(10), scaled(60), scaled(100), scaled(80))));
-    EXPECT_EQ(form.PaintBox1->Canvas.Width(), scaled(100));
+    // The picture keeps the grid it was declared with, and the drawing area shows it scaled.
+    EXPECT_EQ(form.PaintBox1->Canvas.Width(), 100);
+    EXPECT_EQ(form.PaintBox1->Canvas.Height(), 80);
     const RECT field = PlaceOf(Handle(form.Edit1));
     EXPECT_TRUE(SameRect(field, Rect(scaled(120), scaled(30), scaled(70), field.bottom - field.top)));
     TEXTMETRICW metrics{};

@@ -2,6 +2,7 @@
 // what the windows show read back from their windows and from the screen. Wine brings input and
 // repaints with a lag, so every read waits for the state it is after, up to a limit.
 
+#include "ScaledPicture.h"
 #include "SysUtils.h"
 #include "Win32Testing.h"
 #include "WindowDriver.h"
@@ -255,17 +256,18 @@ public:
         return shown;
     }
 
+    // What the drawing area shows, on the canvas's grid.
     TShownPicture Picture() override
     {
-        const ::Picture shown = Shown();
-        return {shown.Width, shown.Height, shown.Pixels};
+        const TCanvas& canvas = form_.PaintBox->Canvas;
+        return OnTheCanvasGrid(Shown(), canvas.Width(), canvas.Height());
     }
 
     bool ShownIsTheCanvas() override
     {
-        const ::Picture shown = Shown();
-        return shown == PictureOf(form_.PaintBox->Canvas) && shown.Width == ClientSize(Handle("PaintBox1")).cx &&
-               shown.Height == ClientSize(Handle("PaintBox1")).cy;
+        const TShownPicture shown = Shown();
+        return shown.Width == ClientSize(Handle("PaintBox1")).cx && shown.Height == ClientSize(Handle("PaintBox1")).cy &&
+               ShowsByNearestNeighbour(shown, form_.PaintBox->Canvas);
     }
 
     // Screen readers name a field by the label just before it among the window's controls.
@@ -284,11 +286,18 @@ private:
     HWND FormWindow() const { return ::Handle(form_.Form.get()); }
     HWND Handle(const std::string& control) const { return ::Handle(form_.Controls.at(control)); }
 
-    // What the screen shows of the drawing area once Wine has brought the last repaint to it.
-    ::Picture Shown() const
+    // What the screen shows of the drawing area, in device pixels, once Wine has brought the last
+    // repaint to it.
+    TShownPicture Shown() const
     {
-        ::Picture shown;
-        PumpUntil([&] { return (shown = ShownPicture(Handle("PaintBox1"))) == PictureOf(form_.PaintBox->Canvas); }, 3s);
+        TShownPicture shown;
+        PumpUntil(
+            [&] {
+                const ::Picture screen = ShownPicture(Handle("PaintBox1"));
+                shown = {screen.Width, screen.Height, screen.Pixels};
+                return ShowsByNearestNeighbour(shown, form_.PaintBox->Canvas);
+            },
+            3s);
         return shown;
     }
 

@@ -119,9 +119,10 @@ public:
     // The field's selection as [start, end); the caret's place twice where nothing is selected.
     virtual std::pair<int, int> Selection(const std::string& field) = 0;
     virtual TShownPlace Place(const std::string& control) = 0;
+    // What the drawing area shows, read back on its canvas's grid (ScaledPicture.h).
     virtual TShownPicture Picture() = 0;
-    // Whether the drawing area shows its canvas pixel for pixel, as large as the drawing area is
-    // in device pixels.
+    // Whether the drawing area shows its canvas pixel for pixel, scaled by nearest neighbour to the
+    // drawing area's size in device pixels (ScaledPicture.h).
     virtual bool ShownIsTheCanvas() = 0;
     virtual std::u16string AccessibleName(const std::string& field) = 0;
 
