@@ -1,5 +1,6 @@
 #include "Win32Forms.h"
 
+#include "ErrorBox.h"
 #include "SysUtils.h"
 
 #include <commctrl.h>
@@ -244,7 +245,7 @@ void Win32Application::ShowErrorBox(std::u16string_view title, std::u16string_vi
     if (!IsFormWindow(owner))
         owner = Application && Application->MainForm() ? Handle(Application->MainForm()) : nullptr;
     HWND focus = GetFocus();
-    MessageBoxW(owner, ToWide(message).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
+    ::ShowErrorBox(owner, ToWide(title), ToWide(message));
     if (focus && IsWindow(focus))
         SetFocus(focus);
 }

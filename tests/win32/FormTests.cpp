@@ -4,6 +4,7 @@
 
 #include "ApplicationTitleCases.h"
 #include "Exceptions.h"
+#include "SysUtils.h"
 #include "TestForm.h"
 #include "Win32Testing.h"
 
@@ -126,6 +127,64 @@ TEST_F(ShownTestForm, AFailingWindowProcedureReportsAndGoesOn)
         EXPECT_TRUE(box.ErrorIcon);
     }
 }
+
+struct LongMessageCase {
+    const char* name;
+    std::u16string message;
+    bool shortened;
+};
+void PrintTo(const LongMessageCase& c, std::ostream* os) { *os << c.name; }
+
+class LongMessage : public ShownTestForm, public testing::WithParamInterface<LongMessageCase> {};
+
+bool Within(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// A message too long for the screen is shown by its start and its end around "…", wrapped inside
+// its long words, so that the box and its button stay on the screen; Ctrl+C copies it whole.
+TEST_P(LongMessage, FitsTheScreenAndIsCopiedWhole)
+{
+    const EConvertError failure(GetParam().message);
+    const std::u16string message = ErrorBoxText(failure);
+    const ShownMessageBox box = AnswerMessageBox([&] { Application->HandleException(failure); });
+
+    ASSERT_TRUE(box.Shown);
+    EXPECT_TRUE(Within(box.Frame, box.Screen)) << box.Frame.right - box.Frame.left << " x " << box.Frame.bottom - box.Frame.top;
+    EXPECT_TRUE(Within(box.OkButton, box.Screen));
+    // The box may break lines at spaces, where the space goes, and show them as no-break spaces.
+    const auto withoutSpaces = [](std::u16string text) {
+        std::erase_if(text, [](char16_t c) { return c == u'\n' || c == u' ' || c == u'\u00A0'; });
+        return text;
+    };
+    const std::u16string flat = withoutSpaces(box.Text);
+    const std::u16string whole = withoutSpaces(message);
+    const std::size_t ellipsis = flat.find(u'\u2026');
+    EXPECT_EQ(ellipsis != std::u16string::npos, GetParam().shortened);
+    if (ellipsis != std::u16string::npos) {
+        EXPECT_TRUE(whole.starts_with(flat.substr(0, ellipsis)));
+        EXPECT_TRUE(whole.ends_with(flat.substr(ellipsis + 1)));
+        EXPECT_GT(ellipsis, 0u);
+        EXPECT_LT(ellipsis, flat.size() - 1);
+    } else {
+        EXPECT_TRUE(flat == whole);
+    }
+    const std::u16string rule = u"---------------------------\r\n";
+    EXPECT_TRUE(box.Copied == rule + Application->Title() + u"\r\n" + rule + message + u"\r\n" + rule + u"OK   \r\n" + rule)
+        << Utf16ToUtf8(box.Copied).substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, LongMessage, testing::Values(
+    LongMessageCase{"AWordOfFortyThousandCharacters", u"'" + std::u16string(40000, u'7') + u"' is not a valid integer value", true},
+    LongMessageCase{"AMegabyteOfWords", [] {
+        std::u16string words;
+        while (words.size() < (1u << 20))
+            words += u"lorem ipsum dolor sit amet ";
+        return words;
+    }(), true},
+    LongMessageCase{"AWordWiderThanTheBoxWrapped", u"'" + std::u16string(300, u'x') + u"' is not a valid integer value", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Windows' own paths: backslashes and a drive's colon end a folder too. (The rows every windowing
 // system shares are in ../window/ApplicationTitleTests.cpp.)

@@ -201,7 +201,7 @@ public:
                 .ErrorIcon = box.ErrorIcon,
                 .OkButtonOnly = box.Buttons == std::vector<int>{IDOK},
                 .Modal = box.Owner == FormWindow() && box.OwnerDisabled,
-                .Copied = std::nullopt, // Wine's message box copies nothing on Ctrl+C
+                .Copied = box.Copied,
                 .Spoken = std::nullopt};
     }
 

@@ -187,7 +187,34 @@ struct ShownMessageBox {
     std::vector<int> Buttons; // their command ids
     HWND Owner = nullptr;
     bool OwnerDisabled = false; // modal to the application
+    RECT Frame{};               // the box on the screen
+    RECT OkButton{};            // its OK button on the screen
+    RECT Screen{};              // the work area of the box's screen
+    std::u16string Copied;      // what Ctrl+C in the box put on the clipboard
 };
+
+inline std::u16string ClipboardText()
+{
+    std::u16string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* characters = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = characters;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+inline void EmptyTheClipboard()
+{
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
 
 // Runs the action, which may show a message box on this thread; a watcher on another thread reads
 // the box and presses its OK button. What the box showed, if one did.
@@ -217,18 +244,32 @@ inline ShownMessageBox AnswerMessageBox(const std::function<void()>& action)
             shown.Title = WindowText(box);
             shown.Owner = GetWindow(box, GW_OWNER);
             shown.OwnerDisabled = shown.Owner && !IsWindowEnabled(shown.Owner);
+            GetWindowRect(box, &shown.Frame);
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+            shown.Screen = monitor.rcWork;
             const HICON errorIcon = LoadIconW(nullptr, IDI_ERROR);
             for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
                 const std::wstring kind = ClassOf(child);
                 const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
                 if (kind == L"Button") {
                     shown.Buttons.push_back(GetDlgCtrlID(child));
+                    GetWindowRect(child, &shown.OkButton);
                 } else if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
                     shown.ErrorIcon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == errorIcon;
                 } else if (kind == L"Static") {
                     shown.Text = WindowText(child);
                 }
             }
+            // Ctrl+C, as the user presses it in the box, and what it copied.
+            EmptyTheClipboard();
+            SetForegroundWindow(box);
+            const INPUT keys[] = {KeyInput(VK_CONTROL, false), KeyInput('C', false), KeyInput('C', true),
+                                  KeyInput(VK_CONTROL, true)};
+            SendInput(4, const_cast<INPUT*>(keys), sizeof(INPUT));
+            for (int wait = 0; wait < 200 && (shown.Copied = ClipboardText()).empty(); ++wait)
+                std::this_thread::sleep_for(10ms);
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return;
         }
