@@ -262,14 +262,20 @@ inline ShownMessageBox AnswerMessageBox(const std::function<void()>& action)
                     shown.Text = WindowText(child);
                 }
             }
-            // Ctrl+C, as the user presses it in the box, and what it copied.
+            // Ctrl+C, as the user presses it in the box, and what it copied. The keys go to the
+            // foreground window, which the box becomes when the window manager gets round to it (on
+            // a loaded machine, seconds later): they are pressed again until something is copied.
             EmptyTheClipboard();
-            SetForegroundWindow(box);
             const INPUT keys[] = {KeyInput(VK_CONTROL, false), KeyInput('C', false), KeyInput('C', true),
                                   KeyInput(VK_CONTROL, true)};
-            SendInput(4, const_cast<INPUT*>(keys), sizeof(INPUT));
-            for (int wait = 0; wait < 200 && (shown.Copied = ClipboardText()).empty(); ++wait)
-                std::this_thread::sleep_for(10ms);
+            for (int attempt = 0; attempt < 20 && shown.Copied.empty(); ++attempt) {
+                SetForegroundWindow(box);
+                for (int wait = 0; wait < 100 && GetForegroundWindow() != box; ++wait)
+                    std::this_thread::sleep_for(10ms);
+                SendInput(4, const_cast<INPUT*>(keys), sizeof(INPUT));
+                for (int wait = 0; wait < 100 && (shown.Copied = ClipboardText()).empty(); ++wait)
+                    std::this_thread::sleep_for(10ms);
+            }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return;
         }
