@@ -28,14 +28,12 @@ public:
 // xoshiro256+ (Blackman and Vigna, 2018) in eight independent lanes: one stream of draws. It is the
 // fastest generator of that family and passes BigCrush in the upper bits; its only weakness, the
 // low bits of each output, never reaches a draw, which keeps the upper 53 bits. Eight lanes are one
-// AVX-512 vector (two AVX2 ones, four of AArch64's): every step advances all lanes at once, the
-// state held in registers. Each draw is a multiple of 2^-53 below 1, made from the upper 53 bits of
-// an output.
+// AVX-512 vector (two AVX2 ones, four of SSE2's or AArch64's): every step advances all lanes at
+// once, the state held in registers. Each draw is a multiple of 2^-53 below 1, made from the upper
+// 53 bits of an output.
 class TRandomStream {
 public:
     static constexpr int kLanes = 8;
-    // One step's draws, one a lane, as one vector (GCC's and clang's vector extension).
-    using StepDraws = double __attribute__((vector_size(8 * kLanes)));
 
     // The stream of chunk `chunk` of the sequence `seed`: its 32 state words are the splitmix64
     // outputs 32 × chunk onwards from the seed, so every chunk's lanes start from states of their
@@ -51,13 +49,13 @@ public:
     // copy gives the same draws.
     void FillWith(TInstructionSet set, std::span<double> draws);
 
-    // For the loops compiled for the instruction set kSet, which use the draws the moment they are
-    // made: steps every lane kSteps × times times, handing sink(const StepDraws (&)[kSteps]) the
-    // draws of each kSteps steps, and leaves the stream as many steps on. The same draws, in the
-    // same order, as Fill stores. Defined in RandomLanes.h, which only those loops include, and
-    // always inlined into them, so that the lanes stay in registers.
-    template <TInstructionSet kSet, std::size_t kSteps, class Sink>
-    [[gnu::always_inline]] inline void Generate(std::size_t times, Sink&& sink);
+    // For the loops compiled for the instruction set kSet, which step the lanes themselves
+    // (random_lanes::XoshiroLanes, in RandomLanes.h, which only those loops include): calls
+    // loop(lanes, first) with the stream's lanes loaded into registers, kParts registers' worth
+    // from lane `first` on, and saves them after; in turns, from lane 0, until every lane has had
+    // its turn. Always inlined into those loops.
+    template <TInstructionSet kSet, int kParts, class LanesLoop>
+    [[gnu::always_inline]] inline void WithLanes(LanesLoop&& loop);
 
 private:
     // Word k of a lane's state is s_[k][lane], the layout that lets one instruction step every

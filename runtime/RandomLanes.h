@@ -2,8 +2,8 @@
 
 // The random generator's eight xoshiro256+ lanes held in vector registers and stepped there, for
 // the loops compiled for one instruction set alone (RandomKernels.h, and the plotter's in
-// simulation/): TRandomStream::Generate hands each step's draws on the moment they are made, and
-// Fill's loop stores them. Both give the same draws in the same order.
+// simulation/): each step makes the eight lanes' draws, a register's worth at a time, and Fill's
+// loop stores them. Every loop gives the same draws in the same order.
 //
 // Only the files of those loops include this header, each compiled with its set's flags. So that
 // the linker never takes one set's copy of a function for another's calls, everything here is
@@ -27,18 +27,84 @@ namespace random_lanes {
 
 inline constexpr int kLanes = TRandomStream::kLanes;
 
-using Lanes = std::uint64_t __attribute__((vector_size(8 * kLanes)));
-using SignedLanes = std::int64_t __attribute__((vector_size(8 * kLanes)));
-using Draws = TRandomStream::StepDraws;
+// Vectors of two, four and eight 64-bit lanes (GCC's and clang's vector extension). Each is named
+// here, outside any template: GCC 12 drops a vector size that depends on a template parameter, and
+// holds a vector wider than the set's registers in memory, which is why the loops take the lanes a
+// register's worth at a time.
+using Unsigned2 = std::uint64_t __attribute__((vector_size(16)));
+using Unsigned4 = std::uint64_t __attribute__((vector_size(32)));
+using Unsigned8 = std::uint64_t __attribute__((vector_size(64)));
+using Signed2 = std::int64_t __attribute__((vector_size(16)));
+using Signed4 = std::int64_t __attribute__((vector_size(32)));
+using Signed8 = std::int64_t __attribute__((vector_size(64)));
+using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
+
+template <int kWidth>
+struct VectorsOf;
+template <>
+struct VectorsOf<2> {
+    using Unsigned = Unsigned2;
+    using Signed = Signed2;
+    using Double = Double2;
+};
+template <>
+struct VectorsOf<4> {
+    using Unsigned = Unsigned4;
+    using Signed = Signed4;
+    using Double = Double4;
+};
+template <>
+struct VectorsOf<8> {
+    using Unsigned = Unsigned8;
+    using Signed = Signed8;
+    using Double = Double8;
+};
+
+// How many 64-bit lanes one of the set's vector registers holds: eight in AVX-512's, four in
+// AVX2's, two in SSE2's, Advanced SIMD's and SIMD128's. Where the baseline has no vector unit
+// (armhf, s390x and riscv64), a pair of lanes is two of everything, lane by lane.
+template <TInstructionSet kSet>
+inline constexpr int kPartLanes =
+#if defined(__x86_64__)
+    kSet == TInstructionSet::Avx512 ? 8 : kSet == TInstructionSet::Avx2 ? 4 : 2;
+#else
+    2;
+#endif
+
+// How many registers' worth of lanes a loop steps at a time: all eight lanes where their state
+// leaves registers to spare (AVX2's two, AVX-512's one, and AArch64's four of its 32), and half of
+// them where it would fill every register the set has (SSE2's and 32-bit Advanced SIMD's sixteen,
+// and the scalar processors', two of which hold a lane pair's word).
+template <TInstructionSet kSet>
+inline constexpr int kPartsAtOnce =
+#if defined(__x86_64__)
+    kSet == TInstructionSet::Baseline ? 2 : kLanes / kPartLanes<kSet>;
+#elif defined(__aarch64__)
+    kLanes / kPartLanes<kSet>;
+#else
+    2;
+#endif
+
+template <TInstructionSet kSet>
+using UnsignedOf = typename VectorsOf<kPartLanes<kSet>>::Unsigned;
+template <TInstructionSet kSet>
+using SignedOf = typename VectorsOf<kPartLanes<kSet>>::Signed;
+template <TInstructionSet kSet>
+using DoubleOf = typename VectorsOf<kPartLanes<kSet>>::Double;
 
 // Whether a loop compiled for `set` converts 64-bit integers to doubles in its vector unit:
-// AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, so there the draws are built from
-// their bits instead. Elsewhere every lane is converted by itself (armhf, s390x and riscv64 have no
-// vector unit the baseline may use). Both ways give the same draws.
+// AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, and 32-bit ARM, whose Advanced SIMD
+// has no doubles, by a library call, so there the draws are built from their bits instead.
+// Elsewhere every lane is converted by itself (s390x and riscv64 have no vector unit the baseline
+// may use). Both ways give the same draws.
 template <TInstructionSet kSet>
 inline constexpr bool kConvertsInt64 =
 #if defined(__x86_64__)
     kSet == TInstructionSet::Avx512;
+#elif defined(__arm__)
+    false;
 #else
     true;
 #endif
@@ -49,99 +115,156 @@ inline constexpr bool kConvertsInt64 =
 // double just below 1, whose bits are those of 1 less one) adds the 53rd bit's 2^-53. The
 // difference is a multiple of 2^-53 below 1, so the subtraction is exact.
 template <TInstructionSet kSet>
-[[gnu::always_inline]] inline Draws ToDraws(Lanes outputs)
+[[gnu::always_inline]] inline DoubleOf<kSet> ToDraws(UnsignedOf<kSet> outputs)
 {
+    using Double = DoubleOf<kSet>;
     if constexpr (kConvertsInt64<kSet>) {
-        return __builtin_convertvector(__builtin_bit_cast(SignedLanes, outputs >> 11), Draws) * 0x1.0p-53;
+        return __builtin_convertvector(__builtin_bit_cast(SignedOf<kSet>, outputs >> 11), Double) * 0x1.0p-53;
     } else {
         constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
-        const Lanes oneToTwo = (outputs >> 12) | kOneBits;
-        const Lanes subtrahend = kOneBits - ((outputs >> 11) & 1);
-        return __builtin_bit_cast(Draws, oneToTwo) - __builtin_bit_cast(Draws, subtrahend);
+        const UnsignedOf<kSet> oneToTwo = (outputs >> 12) | kOneBits;
+        const UnsignedOf<kSet> subtrahend = kOneBits - ((outputs >> 11) & 1);
+        return __builtin_bit_cast(Double, oneToTwo) - __builtin_bit_cast(Double, subtrahend);
     }
 }
 
-// A stream's lanes, loaded from its state and saved back when done with.
-class XoshiroLanes {
+// A register's worth of a stream's lanes.
+template <TInstructionSet kSet>
+class XoshiroPart {
 public:
+    using Unsigned = UnsignedOf<kSet>;
     using State = std::uint64_t[4][kLanes];
 
-    [[gnu::always_inline]] explicit XoshiroLanes(const State& state)
+    [[gnu::always_inline]] void Load(const State& state, int first)
     {
-        std::memcpy(&s0_, state[0], sizeof s0_);
-        std::memcpy(&s1_, state[1], sizeof s1_);
-        std::memcpy(&s2_, state[2], sizeof s2_);
-        std::memcpy(&s3_, state[3], sizeof s3_);
+        std::memcpy(&s0_, state[0] + first, sizeof s0_);
+        std::memcpy(&s1_, state[1] + first, sizeof s1_);
+        std::memcpy(&s2_, state[2] + first, sizeof s2_);
+        std::memcpy(&s3_, state[3] + first, sizeof s3_);
     }
 
-    [[gnu::always_inline]] void Save(State& state) const
+    [[gnu::always_inline]] void Save(State& state, int first) const
     {
-        std::memcpy(state[0], &s0_, sizeof s0_);
-        std::memcpy(state[1], &s1_, sizeof s1_);
-        std::memcpy(state[2], &s2_, sizeof s2_);
-        std::memcpy(state[3], &s3_, sizeof s3_);
+        std::memcpy(state[0] + first, &s0_, sizeof s0_);
+        std::memcpy(state[1] + first, &s1_, sizeof s1_);
+        std::memcpy(state[2] + first, &s2_, sizeof s2_);
+        std::memcpy(state[3] + first, &s3_, sizeof s3_);
     }
 
-    // One draw a lane, and every lane a step on: xoshiro256+.
-    template <TInstructionSet kSet>
-    [[gnu::always_inline]] Draws Next()
+    // One output a lane, and every lane a step on: xoshiro256+.
+    [[gnu::always_inline]] Unsigned Next()
     {
-        const Draws draws = ToDraws<kSet>(s0_ + s3_);
-        const Lanes t = s1_ << 17;
+        const Unsigned outputs = s0_ + s3_;
+        const Unsigned t = s1_ << 17;
         s2_ ^= s0_;
         s3_ ^= s1_;
         s1_ ^= s2_;
         s0_ ^= s3_;
         s2_ ^= t;
         s3_ = (s3_ << 45) | (s3_ >> 19);
-        return draws;
+        return outputs;
     }
 
 private:
-    Lanes s0_, s1_, s2_, s3_;
+    Unsigned s0_, s1_, s2_, s3_;
+};
+
+// A stream's lanes, kParts registers' worth from lane `first` on (all eight unless a loop takes
+// them in turns), loaded from its state and saved back when done with. Stepped together, so that
+// the processor overlaps the parts' steps, each a chain of dependent operations. A step's values
+// come as an array, part p holding lanes first + p × kWidth on.
+template <TInstructionSet kSet, int kPartsAtOnce = kLanes / kPartLanes<kSet>>
+class XoshiroLanes {
+public:
+    using Unsigned = UnsignedOf<kSet>;
+    using Double = DoubleOf<kSet>;
+    using State = std::uint64_t[4][kLanes];
+    static constexpr int kWidth = kPartLanes<kSet>;
+    static constexpr int kParts = kPartsAtOnce;
+
+    [[gnu::always_inline]] XoshiroLanes(const State& state, int first)
+    {
+#pragma GCC unroll 4
+        for (int part = 0; part < kParts; ++part)
+            parts_[part].Load(state, first + part * kWidth);
+    }
+
+    [[gnu::always_inline]] void Save(State& state, int first) const
+    {
+#pragma GCC unroll 4
+        for (int part = 0; part < kParts; ++part)
+            parts_[part].Save(state, first + part * kWidth);
+    }
+
+    // One output a lane, and every lane a step on.
+    [[gnu::always_inline]] void NextOutputs(Unsigned (&outputs)[kParts])
+    {
+#pragma GCC unroll 4
+        for (int part = 0; part < kParts; ++part)
+            outputs[part] = parts_[part].Next();
+    }
+
+    // One draw a lane, and every lane a step on.
+    [[gnu::always_inline]] void Next(Double (&draws)[kParts])
+    {
+#pragma GCC unroll 4
+        for (int part = 0; part < kParts; ++part)
+            draws[part] = ToDraws<kSet>(parts_[part].Next());
+    }
+
+private:
+    XoshiroPart<kSet> parts_[kParts];
 };
 
 } // namespace random_lanes
 
-template <TInstructionSet kSet, std::size_t kSteps, class Sink>
-inline void TRandomStream::Generate(std::size_t times, Sink&& sink)
+template <TInstructionSet kSet, int kPartsAtOnce, class LanesLoop>
+inline void TRandomStream::WithLanes(LanesLoop&& loop)
 {
-    random_lanes::XoshiroLanes lanes(s_);
-    for (std::size_t time = 0; time < times; ++time) {
-        StepDraws draws[kSteps];
-        for (std::size_t step = 0; step < kSteps; ++step)
-            draws[step] = lanes.Next<kSet>();
-        sink(draws);
+    constexpr int kLanesAtOnce = kPartsAtOnce * random_lanes::kPartLanes<kSet>;
+    for (int first = 0; first < kLanes; first += kLanesAtOnce) {
+        random_lanes::XoshiroLanes<kSet, kPartsAtOnce> lanes(s_, first);
+        loop(lanes, first);
+        lanes.Save(s_, first);
     }
-    lanes.Save(s_);
 }
 
 namespace {
-
-// Stores the draws of `steps` steps at out, eight a step.
-template <TInstructionSet kSet>
-[[gnu::always_inline]] inline void StoreSteps(TRandomStream& stream, double* out, std::size_t steps)
-{
-    stream.Generate<kSet, 1>(steps, [&out](const TRandomStream::StepDraws (&draws)[1]) __attribute__((always_inline)) {
-        std::memcpy(out, &draws[0], sizeof draws[0]);
-        out += TRandomStream::kLanes;
-    });
-}
 
 // Fill's loop. Never inlined into the plotter's, which calls it for its x draws: there its lanes
 // and stores would take registers that the plotting loop after it then lacks.
 template <TInstructionSet kSet>
 [[gnu::noinline]] void FillDraws(TRandomStream& stream, double* draws, std::size_t count)
 {
-    const std::size_t wholeSteps = count / TRandomStream::kLanes;
-    StoreSteps<kSet>(stream, draws, wholeSteps);
-    const std::size_t whole = wholeSteps * TRandomStream::kLanes;
-    if (whole < count) {
-        // The rest of the last step's draws are dropped: each draw is independent of the others.
-        alignas(64) double last[TRandomStream::kLanes];
-        StoreSteps<kSet>(stream, last, 1);
-        std::memcpy(draws + whole, last, (count - whole) * sizeof(double));
-    }
+    using Lanes = random_lanes::XoshiroLanes<kSet, random_lanes::kPartsAtOnce<kSet>>;
+    constexpr int kLanes = TRandomStream::kLanes;
+    const std::size_t wholeSteps = count / kLanes;
+    const std::size_t rest = count % kLanes;
+    stream.WithLanes<kSet, Lanes::kParts>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        typename Lanes::Double step[Lanes::kParts];
+        const auto store = [&step](double* out) __attribute__((always_inline)) {
+            // Part by part, from the registers: copied whole, the array would go through memory.
+#pragma GCC unroll 4
+            for (int part = 0; part < Lanes::kParts; ++part)
+                std::memcpy(out + part * Lanes::kWidth, &step[part], sizeof step[part]);
+        };
+        double* out = draws + first;
+        for (std::size_t done = 0; done < wholeSteps; ++done, out += kLanes) {
+            lanes.Next(step);
+            store(out);
+        }
+        if (rest > static_cast<std::size_t>(first)) {
+            // The rest of the last step's draws are dropped: each draw is independent of the
+            // others.
+            alignas(64) double last[kLanes];
+            lanes.Next(step);
+            store(last);
+            const std::size_t kept = rest - first < Lanes::kParts * Lanes::kWidth ? rest - first : Lanes::kParts * Lanes::kWidth;
+            std::memcpy(out, last, kept * sizeof(double));
+        } else if (rest != 0) {
+            lanes.Next(step); // every lane steps for the last step
+        }
+    });
 }
 
 // The generator's kernels for kSet, for its file to define its TRandomKernels object with.

@@ -39,7 +39,7 @@ struct RunPoints {
 
 // A block of points plotted and counted, and counted alone, from either kind of chunk: the program's
 // own generator hands its y draws straight to the plotting, which then overlaps the drawing, and
-// its draws need no checking where only the count depends on them; another stream's draws are
+// counts its points from the integers the draws would be made of; another stream's draws are
 // stored and checked.
 std::int64_t PlotBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side,
                        SquareHits& hits)
@@ -54,10 +54,10 @@ std::int64_t PlotBlock(TPointStream& stream, std::span<double> xs, std::span<dou
     return PlotPoints(xs, ys, side, hits);
 }
 
-std::int64_t CountBlock(TRandomStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side)
+std::int64_t CountBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side)
 {
-    stream.DrawPoints(xs, ys);
-    return CountInside(xs, ys, side, TDrawCheck::KnownInRange);
+    alignas(64) std::array<std::uint64_t, kBlockPoints> outputsX;
+    return CountDrawnPoints(stream, std::span(outputsX.data(), xs.size()), side);
 }
 
 std::int64_t CountBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side)

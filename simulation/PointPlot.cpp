@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 {
@@ -70,6 +71,30 @@ std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std
     return kPlotKernels.For(set).PlotDrawnPoints(stream, drawsX.data(), drawsX.size(), side, hits.Pixels.data());
 }
 
+std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
+                                  std::int32_t side)
+{
+    const TRandomStream start = stream;
+    const std::int64_t inside = kPlotKernels.For(set).CountDrawnOutputs(stream, outputsX.data(), outputsX.size());
+    if (inside != kUnsure)
+        return inside;
+    // A point near the circle: the block's draws again, from where it started, the exact way.
+    TRandomStream again = start;
+    std::vector<double> xs(outputsX.size());
+    std::vector<double> ys(outputsX.size());
+    again.DrawPoints(xs, ys);
+    return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
+}
+
+std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
+                                               std::span<const std::uint64_t> outputsY)
+{
+    const std::int64_t inside = kPlotKernels.For(set).CountOutputs(outputsX.data(), outputsY.data(), outputsX.size());
+    if (inside == kUnsure)
+        return std::nullopt;
+    return inside;
+}
+
 void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas)
 {
     const TPixel red = ColorToPixel(clRed);
@@ -96,6 +121,11 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
 std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits)
 {
     return PlotDrawnPointsWith(ChosenInstructionSet(), stream, drawsX, side, hits);
+}
+
+std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side)
+{
+    return CountDrawnPointsWith(ChosenInstructionSet(), stream, outputsX, side);
 }
 
 void PaintHits(const SquareHits& hits, TCanvas& canvas)

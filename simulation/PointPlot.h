@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class TRandomStream;
@@ -59,7 +60,7 @@ std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> 
                         SquareHits& hits);
 // Draws drawsX.size() points from the program's generator, the same draws its DrawPoints(drawsX, ys)
 // gives, and plots them as PlotPoints does: the x draws are left in drawsX, the y draws go
-// straight from the generator's lanes to the plotting (TRandomStream::Generate), which makes the
+// straight from the generator's lanes to the plotting (TRandomStream::WithLanes), which makes the
 // two overlap. The stream is left where DrawPoints leaves it.
 std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits);
 
@@ -75,7 +76,13 @@ enum class TDrawCheck { Checked, KnownInRange };
 std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                          TDrawCheck check = TDrawCheck::Checked);
 
-// PlotPoints, PlotDrawnPoints, CountInside and PaintHits through their copies for the given
+// Draws outputsX.size() points from the program's generator, the draws its DrawPoints gives for
+// that many, and counts those inside as CountInside counts those draws, by a faster way: from the
+// integers the draws are made of, straight from the generator's lanes, with no draw made at all.
+// outputsX is room for the x outputs. The stream is left where DrawPoints leaves it. side != 0.
+std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side);
+
+// PlotPoints, PlotDrawnPoints, CountInside, CountDrawnPoints and PaintHits through their copies for the given
 // instruction set, which the processor must run: for comparing the copies. The functions above run
 // the copies of the set chosen for the program (ChosenInstructionSet).
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
@@ -84,7 +91,15 @@ std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std
                                  std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
+std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
+                                  std::int32_t side);
 void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas);
+// CountDrawnPoints' rule on given outputs: how many of the points whose draws are
+// (output >> 11) · 2^-53 lie inside, the x draws' outputs in outputsX and the y draws' in outputsY
+// (as long), decided by the outputs' integers alone, whatever the side; or nothing when a point
+// lies too near the circle for them, and CountDrawnPoints would take the exact way.
+std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
+                                               std::span<const std::uint64_t> outputsY);
 
 // Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
 // canvas's edges are dropped.

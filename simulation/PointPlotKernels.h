@@ -6,11 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// What CountDrawnOutputs and CountOutputs give for a block with a point too near the circle for
+// the outputs' integers to decide.
+inline constexpr std::int64_t kUnsure = -1;
+
 // The plotter's hot loops, one copy for each instruction set: each built from PointPlotLoops.h by a
 // file of its own, compiled with that set's flags alone (PointPlotBaseline.cpp, PointPlotAvx2.cpp,
-// PointPlotAvx512.cpp), and listed in PointPlot.cpp's table. Each does what PointPlot.h says of the
-// function it is named after, on `count` points whose draws are stored at drawsX and drawsY, into
-// the square's table of hits.
+// PointPlotAvx512.cpp), and listed in PointPlot.cpp's table. Each does what
+// PointPlot.h says of the function it is named after, on `count` points whose draws are stored at
+// drawsX and drawsY, into the square's table of hits.
 struct TPlotKernels {
     std::int64_t (*PlotPoints)(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                std::uint8_t* hits);
@@ -21,6 +25,11 @@ struct TPlotKernels {
     std::int64_t (*CountInside)(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side);
     std::int64_t (*CountInsideInRange)(const double* drawsX, const double* drawsY, std::size_t count,
                                        std::int32_t side);
+    // The count of `count` points from their generator's outputs, by their integers, or kUnsure
+    // where a point lies too near the circle for them: drawn from the stream, as DrawPoints draws
+    // them, the x outputs stored at outputsX first; or stored.
+    std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count);
+    std::int64_t (*CountOutputs)(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count);
     // The hit pixels of the square's first rows and columns painted red on a canvas whose square
     // starts at `square`.
     void (*PaintRows)(const std::uint8_t* hits, TPixel* square, int stride, int columns, int rows, TPixel red);

@@ -11,9 +11,19 @@
 #include "Random.h"
 #include "RandomLanes.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #ifdef __FAST_MATH__
 #error "PlotPoints' exactness argument needs IEEE arithmetic as written: build without -ffast-math"
@@ -72,20 +82,30 @@
 // promise; a draw beyond it (negative, 1 or more, infinite or NaN) would send a sure-looking point
 // to an offset outside the table. So the range is one more sign in the same AND, for both draws of
 // every point: a group with a draw outside it is unsure, and PlotPointExact rejects the draw.
+//
+// The lanes. The loops take eight points at a time, a step of the generator's lanes or eight
+// points stored one after the other, in as many vectors as the set's registers need
+// (random_lanes::kPartLanes): part p of a step holds its points p × kWidth on.
 namespace {
 
+using random_lanes::DoubleOf;
+using random_lanes::kPartLanes;
+using random_lanes::SignedOf;
+using random_lanes::UnsignedOf;
+
 constexpr int kLanes = TRandomStream::kLanes;
-// Eight draws, the generator's step: the group's vectors.
-using Doubles = TRandomStream::StepDraws;
-using Words = std::int64_t __attribute__((vector_size(8 * kLanes)));
-using UnsignedWords = std::uint64_t __attribute__((vector_size(8 * kLanes)));
+
+template <TInstructionSet kSet>
+constexpr int kParts = kLanes / kPartLanes<kSet>;
+
+// Eight points' draws, part by part.
+template <TInstructionSet kSet>
+using StepDraws = DoubleOf<kSet>[kParts<kSet>];
 
 // Points decided together: all the fast way, or all exactly. Counting alone does fewer operations
 // a point, over which the group's final test is spread, so its groups are larger.
 template <bool kPlot>
-constexpr std::size_t kGroupVectors = kPlot ? 4 : 8;
-template <bool kPlot>
-constexpr std::size_t kGroup = kGroupVectors<kPlot> * kLanes;
+constexpr std::size_t kGroupSteps = kPlot ? 4 : 8;
 
 // A coordinate is sure while its offset from its rounded value squares below (1/2 - 2^-30)²
 // (rounded here: the bound moves by 2^-54), and the point's gap to the circle squares above
@@ -103,23 +123,53 @@ inline constexpr bool kUnsignedMaxOf =
     false;
 #endif
 
-[[gnu::always_inline]] inline Doubles Load(const double* from)
+template <class Vector>
+[[gnu::always_inline]] inline Vector Load(const void* from)
 {
-    Doubles v;
+    Vector v;
     std::memcpy(&v, from, sizeof v);
     return v;
 }
 
 // Takes the vector by value: a loop whose vectors had their addresses taken would keep them in
 // memory rather than in registers.
-[[gnu::always_inline]] inline void Store(double* to, Doubles v)
+template <class Vector>
+[[gnu::always_inline]] inline void Store(void* to, Vector v)
 {
     std::memcpy(to, &v, sizeof v);
 }
 
-[[gnu::always_inline]] inline Words Bits(Doubles v)
+// Eight stored draws, part by part.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline void LoadStep(const double* from, StepDraws<kSet>& draws)
 {
-    return __builtin_bit_cast(Words, v);
+#pragma GCC unroll 4
+    for (int part = 0; part < kParts<kSet>; ++part)
+        draws[part] = Load<DoubleOf<kSet>>(from + part * kPartLanes<kSet>);
+}
+
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline SignedOf<kSet> Bits(DoubleOf<kSet> v)
+{
+    return __builtin_bit_cast(SignedOf<kSet>, v);
+}
+
+template <class Vector>
+[[gnu::always_inline]] inline auto AndOfLanes(Vector v)
+{
+    auto all = v[0];
+    for (std::size_t lane = 1; lane < sizeof v / sizeof v[0]; ++lane)
+        all &= v[lane];
+    return all;
+}
+
+template <class Vector>
+[[gnu::always_inline]] inline std::int64_t SumOfLanes(Vector v)
+{
+    std::int64_t sum = 0;
+    for (std::size_t lane = 0; lane < sizeof v / sizeof v[0]; ++lane)
+        sum += static_cast<std::int64_t>(v[lane]);
+    return sum;
 }
 
 // Whether a group's draws all lie in [0, 1). Read as unsigned integers, the bits of the draws in
@@ -129,15 +179,17 @@ inline constexpr bool kUnsignedMaxOf =
 // Where the processor has a vector unsigned maximum (the AVX-512 copy), the largest bits of the
 // group are kept, two instructions for eight points; elsewhere a comparison costs several, and
 // each draw goes through the sign test, four.
-template <bool kUnsignedMax>
+template <TInstructionSet kSet>
 class DrawRange {
 public:
-    [[gnu::always_inline]] void Add(Doubles drawsX, Doubles drawsY)
+    using Unsigned = UnsignedOf<kSet>;
+
+    [[gnu::always_inline]] void Add(DoubleOf<kSet> drawsX, DoubleOf<kSet> drawsY)
     {
-        const auto x = __builtin_bit_cast(UnsignedWords, drawsX);
-        const auto y = __builtin_bit_cast(UnsignedWords, drawsY);
-        if constexpr (kUnsignedMax) {
-            const UnsignedWords larger = x > y ? x : y;
+        const auto x = __builtin_bit_cast(Unsigned, drawsX);
+        const auto y = __builtin_bit_cast(Unsigned, drawsY);
+        if constexpr (kUnsignedMaxOf<kSet>) {
+            const Unsigned larger = x > y ? x : y;
             largest_ = largest_ > larger ? largest_ : larger;
         } else {
             inRange_ &= ~x & (x - kOneBits) & ~y & (y - kOneBits);
@@ -145,19 +197,19 @@ public:
     }
 
     // The sign bit of every lane is set exactly when every draw added lies in [0, 1).
-    [[gnu::always_inline]] Words Signs() const
+    [[gnu::always_inline]] SignedOf<kSet> Signs() const
     {
-        if constexpr (kUnsignedMax)
-            return __builtin_bit_cast(Words, ~largest_ & (largest_ - kOneBits));
+        if constexpr (kUnsignedMaxOf<kSet>)
+            return __builtin_bit_cast(SignedOf<kSet>, ~largest_ & (largest_ - kOneBits));
         else
-            return __builtin_bit_cast(Words, inRange_);
+            return __builtin_bit_cast(SignedOf<kSet>, inRange_);
     }
 
 private:
     static constexpr std::uint64_t kOneBits = 0x3FF0000000000000;
 
-    UnsignedWords largest_{};
-    UnsignedWords inRange_ = ~UnsignedWords{};
+    Unsigned largest_{};
+    Unsigned inRange_ = ~Unsigned{};
 };
 
 // For 0 <= v < 2^51, v + 1.5·2^52 lies in [2^52, 2^53), where doubles are the integers: the
@@ -165,62 +217,66 @@ private:
 // the low bits of the sum's significand are the rounded v.
 constexpr double kShifter = 0x1.8p52;
 
-[[gnu::always_inline]] inline std::int64_t AndOfLanes(Words v)
-{
-    using Half = std::int64_t __attribute__((vector_size(4 * kLanes)));
-    using Quarter = std::int64_t __attribute__((vector_size(2 * kLanes)));
-    const Half half = __builtin_shufflevector(v, v, 0, 1, 2, 3) & __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    const Quarter quarter = __builtin_shufflevector(half, half, 0, 1) & __builtin_shufflevector(half, half, 2, 3);
-    return quarter[0] & quarter[1];
-}
+// A group's fast pass, a step of eight points (or of the lanes a loop takes at a time) after
+// another: the points inside and, when plotting, the offsets in the table of the pixels hit.
+// The tests are signs rather than comparisons: every margin is negative while its point is sure,
+// so the AND of their bits keeps the sign bit exactly while all points are sure.
+template <TInstructionSet kSet, bool kPlot, bool kCheckRange>
+class FastGroup {
+public:
+    using Double = DoubleOf<kSet>;
+    using Signed = SignedOf<kSet>;
 
-// A group's y draws, one vector a step of eight points, as the generator hands them on.
-template <bool kPlot>
-using GroupDraws = Doubles[kGroupVectors<kPlot>];
-
-// The fast pass over one group: the points inside added to `inside` and, when plotting, the
-// offsets in the table of the pixels hit written to `offsets`. Returns false, adding nothing, if a
-// point is unsure. The tests are signs rather than comparisons: every margin is negative while its
-// point is sure, so the AND of their bits keeps the sign bit exactly while all points are sure.
-template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
-[[gnu::always_inline]] inline bool DecideGroupFast(const double* drawsX, const GroupDraws<kPlot>& drawsY,
-                                                   std::int64_t* offsets, Words& inside)
-{
-    Words sure = ~Words{};
-    Words groupInside{};
-    DrawRange<kUnsignedMax> range;
-    for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v) {
-        const Doubles dx = Load(drawsX + v * kLanes);
-        const Doubles dy = drawsY[v];
-        if constexpr (kCheckRange)
-            range.Add(dx, dy);
-        const Doubles circleGap = dx * dx + (dy * dy - 1.0);
-        const Doubles circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
-        sure &= Bits(circleMargin);
-        groupInside -= Bits(circleGap) >> 63; // -1 where the gap is negative: inside
-        if constexpr (kPlot) {
-            const Doubles column = dx * double{kSquareSize};
-            const Doubles row = dy * double{kSquareSize};
-            const Doubles columnShifted = column + kShifter;
-            const Doubles rowRounded = (row + kShifter) - kShifter;
-            const Doubles columnOff = column - (columnShifted - kShifter);
-            const Doubles rowOff = row - rowRounded;
-            const Doubles columnMargin = columnOff * columnOff - kSureOffSquared;
-            const Doubles rowMargin = rowOff * rowOff - kSureOffSquared;
-            sure &= Bits(columnMargin) & Bits(rowMargin);
-            // The pixel's offset in the table, row × 201 + column < 2^16, in the low bits: the
-            // sum stays an integer of the shifter's binade, so it is exact.
-            const Words offset = Bits(rowRounded * double{kSquarePixels} + columnShifted);
-            std::memcpy(offsets + v * kLanes, &offset, sizeof offset);
+    // The step's draws, kStepParts registers of each; its pixels' offsets go to `offsets`, in the
+    // points' order.
+    template <int kStepParts>
+    [[gnu::always_inline]] void AddStep(const Double (&drawsX)[kStepParts], const Double (&drawsY)[kStepParts],
+                                        std::int64_t* offsets)
+    {
+#pragma GCC unroll 4
+        for (int part = 0; part < kStepParts; ++part) {
+            const Double dx = drawsX[part];
+            const Double dy = drawsY[part];
+            if constexpr (kCheckRange)
+                range_.Add(dx, dy);
+            const Double circleGap = dx * dx + (dy * dy - 1.0);
+            const Double circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
+            sure_ &= Bits<kSet>(circleMargin);
+            inside_ -= Bits<kSet>(circleGap) >> 63; // -1 where the gap is negative: inside
+            if constexpr (kPlot) {
+                const Double column = dx * double{kSquareSize};
+                const Double row = dy * double{kSquareSize};
+                const Double columnShifted = column + kShifter;
+                const Double rowRounded = (row + kShifter) - kShifter;
+                const Double columnOff = column - (columnShifted - kShifter);
+                const Double rowOff = row - rowRounded;
+                const Double columnMargin = columnOff * columnOff - kSureOffSquared;
+                const Double rowMargin = rowOff * rowOff - kSureOffSquared;
+                sure_ &= Bits<kSet>(columnMargin) & Bits<kSet>(rowMargin);
+                // The pixel's offset in the table, row × 201 + column < 2^16, in the low bits: the
+                // sum stays an integer of the shifter's binade, so it is exact.
+                Store(offsets + part * kPartLanes<kSet>, Bits<kSet>(rowRounded * double{kSquarePixels} + columnShifted));
+            }
         }
     }
-    if constexpr (kCheckRange)
-        sure &= range.Signs();
-    if (AndOfLanes(sure) >= 0)
-        return false;
-    inside += groupInside;
-    return true;
-}
+
+    // Whether every point added is sure; then `inside` gains their count, lane by lane.
+    [[gnu::always_inline]] bool Decided(Signed& inside) const
+    {
+        Signed sure = sure_;
+        if constexpr (kCheckRange)
+            sure &= range_.Signs();
+        if (AndOfLanes(sure) >= 0)
+            return false;
+        inside += inside_;
+        return true;
+    }
+
+private:
+    Signed sure_ = ~Signed{};
+    Signed inside_{};
+    DrawRange<kSet> range_;
+};
 
 template <bool kPlot>
 std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
@@ -236,129 +292,437 @@ std::int64_t DecideExactly(const double* drawsX, const double* drawsY, std::size
     return inside;
 }
 
-// Marks a plotted group's pixels, from the low 16 bits of their offsets.
-[[gnu::always_inline]] inline void MarkGroup(const std::int64_t* offsets, std::uint8_t* hits)
-{
-#pragma GCC unroll 32
-    for (std::size_t i = 0; i < kGroup<true>; ++i)
-        hits[static_cast<std::uint16_t>(offsets[i])] = 1;
-}
-
 // A sure group's pixels are marked kMarkLag groups after it was decided, from the offsets it
 // stored. Read back at once, those offsets would wait for their stores to reach the cache, and
 // taken from the registers they cost more instructions than the marking itself; this way the
 // marking overlaps the arithmetic of the groups after it.
 constexpr std::size_t kMarkLag = 4;
 
-// Decides `count` points whose x draws are stored at drawsX. Their y draws come a group at a time:
-// forEachGroupY(groups, decideGroup) calls decideGroup(ys, storedYs) for each whole group in turn,
-// with the group's y draws and a function that gives them in memory, for the exact way, which only
-// a group with an unsure point asks for; restY(first, n) gives in memory the y draws of the n
-// points from `first` on that remain. The hits pointer is used only when plotting, and the draws'
-// range is left unchecked only when counting.
-template <bool kPlot, bool kUnsignedMax, bool kCheckRange, class ForEachGroupY, class RestY>
-[[gnu::always_inline]] inline std::int64_t DecidePoints(const double* drawsX, std::size_t count, std::int32_t side,
-                                                        std::uint8_t* hits, ForEachGroupY&& forEachGroupY,
-                                                        RestY&& restY)
-{
-    alignas(64) std::int64_t offsets[kMarkLag][kGroup<true>];
-    bool waiting[kMarkLag] = {};
-    const auto markWaiting = [&]() __attribute__((always_inline)) {
-        for (std::size_t slot = 0; slot < kMarkLag; ++slot)
-            if (waiting[slot]) {
-                waiting[slot] = false;
-                MarkGroup(offsets[slot], hits);
-            }
-    };
-    Words insideLanes{};
-    std::int64_t inside = 0;
-    std::size_t done = 0;
-    std::size_t slot = 0;
-    // The slot a group stores its offsets in is marked at the end of the group before it, so that
-    // the marking comes before the generator makes the next group's draws, not between them and
-    // their use: made first, those draws would be held in registers through the marking too.
-    const auto decideGroup = [&](const GroupDraws<kPlot>& ys,
-                                 const auto& storedYs) __attribute__((always_inline)) {
-        if (DecideGroupFast<kPlot, kUnsignedMax, kCheckRange>(drawsX + done, ys, offsets[slot], insideLanes)) {
-            waiting[slot] = kPlot;
+// The groups of a loop, kGroupPoints points each, decided the fast way where they can be and else
+// the exact way, and when plotting their pixels marked kMarkLag groups later. The hits pointer is
+// used only when plotting.
+template <TInstructionSet kSet, bool kPlot, bool kCheckRange, std::size_t kGroupPoints>
+class GroupPass {
+public:
+    using Fast = FastGroup<kSet, kPlot, kCheckRange>;
+
+    GroupPass(std::int32_t side, std::uint8_t* hits) : side_(side), hits_(hits) {}
+
+    // Decides a group: fill(fast, offsets) adds its steps to `fast`, their offsets from `offsets`
+    // on; exactDraws(xs, ys) puts its draws in memory, in the order of the offsets, for the exact
+    // way, which only a group with an unsure point asks for.
+    template <class Fill, class ExactDraws>
+    [[gnu::always_inline]] void Decide(Fill&& fill, ExactDraws&& exactDraws)
+    {
+        Fast fast;
+        fill(fast, offsets_[slot_]);
+        if (fast.Decided(insideLanes_)) {
+            waiting_[slot_] = kPlot;
         } else {
             // The groups before it first, so that the table never lacks an earlier point's pixel.
-            if constexpr (kPlot)
-                markWaiting();
-            inside += DecideExactly<kPlot>(drawsX + done, storedYs(), kGroup<kPlot>, side, hits);
+            MarkWaiting();
+            alignas(64) double xs[kGroupPoints];
+            alignas(64) double ys[kGroupPoints];
+            exactDraws(xs, ys);
+            inside_ += DecideExactly<kPlot>(xs, ys, kGroupPoints, side_, hits_);
         }
-        done += kGroup<kPlot>;
-        slot = (slot + 1) % kMarkLag;
-        if (kPlot && waiting[slot]) {
-            waiting[slot] = false;
-            MarkGroup(offsets[slot], hits);
+        // The slot the next group stores its offsets in is marked now, before the generator makes
+        // that group's draws rather than between them and their use: made first, those draws
+        // would be held in registers through the marking too.
+        slot_ = (slot_ + 1) % kMarkLag;
+        if (kPlot && waiting_[slot_]) {
+            waiting_[slot_] = false;
+            MarkGroup(offsets_[slot_]);
         }
-    };
-    forEachGroupY(count / kGroup<kPlot>, decideGroup);
-    if constexpr (kPlot)
-        markWaiting();
-    for (int lane = 0; lane < kLanes; ++lane)
-        inside += insideLanes[lane];
-    return inside + DecideExactly<kPlot>(drawsX + done, restY(done, count - done), count - done, side, hits);
-}
+    }
 
-// Points whose x and y draws are both stored.
-template <bool kPlot, bool kUnsignedMax, bool kCheckRange>
+    // Points apart from the groups, the exact way.
+    void DecideRest(const double* drawsX, const double* drawsY, std::size_t count)
+    {
+        MarkWaiting();
+        inside_ += DecideExactly<kPlot>(drawsX, drawsY, count, side_, hits_);
+    }
+
+    // Marks what still waits; the count.
+    std::int64_t Finish()
+    {
+        MarkWaiting();
+        return inside_ + SumOfLanes(insideLanes_);
+    }
+
+private:
+    [[gnu::always_inline]] void MarkWaiting()
+    {
+        if constexpr (kPlot)
+            for (std::size_t slot = 0; slot < kMarkLag; ++slot)
+                if (waiting_[slot]) {
+                    waiting_[slot] = false;
+                    MarkGroup(offsets_[slot]);
+                }
+    }
+
+    // Marks a plotted group's pixels, from the low 16 bits of their offsets.
+    [[gnu::always_inline]] void MarkGroup(const std::int64_t* offsets)
+    {
+#pragma GCC unroll 32
+        for (std::size_t i = 0; i < kGroupPoints; ++i)
+            hits_[static_cast<std::uint16_t>(offsets[i])] = 1;
+    }
+
+    std::int32_t side_;
+    std::uint8_t* hits_;
+    alignas(64) std::int64_t offsets_[kMarkLag][kPlot ? kGroupPoints : 1];
+    bool waiting_[kMarkLag] = {};
+    std::size_t slot_ = 0;
+    SignedOf<kSet> insideLanes_{};
+    std::int64_t inside_ = 0;
+};
+
+// Points whose x and y draws are both stored, in order, eight a step.
+template <TInstructionSet kSet, bool kPlot, bool kCheckRange>
 std::int64_t DecideStoredPoints(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                 std::uint8_t* hits)
 {
-    const auto forEachGroupY = [drawsY](std::size_t groups, auto& decideGroup) __attribute__((always_inline)) {
-        for (std::size_t group = 0; group < groups; ++group) {
-            const double* const stored = drawsY + group * kGroup<kPlot>;
-            GroupDraws<kPlot> ys;
-            for (std::size_t v = 0; v < kGroupVectors<kPlot>; ++v)
-                ys[v] = Load(stored + v * kLanes);
-            decideGroup(ys, [stored] { return stored; });
-        }
-    };
-    const auto restY = [drawsY](std::size_t first, std::size_t) __attribute__((always_inline)) {
-        return drawsY + first;
-    };
-    return DecidePoints<kPlot, kUnsignedMax, kCheckRange>(drawsX, count, side, hits, forEachGroupY, restY);
+    constexpr std::size_t kGroupPoints = kGroupSteps<kPlot> * kLanes;
+    using Pass = GroupPass<kSet, kPlot, kCheckRange, kGroupPoints>;
+    Pass pass(side, hits);
+    std::size_t done = 0;
+    for (; done + kGroupPoints <= count; done += kGroupPoints) {
+        const double* const x = drawsX + done;
+        const double* const y = drawsY + done;
+        pass.Decide(
+            [&](typename Pass::Fast& fast, std::int64_t* offsets) __attribute__((always_inline)) {
+#pragma GCC unroll 8
+                for (std::size_t step = 0; step < kGroupSteps<kPlot>; ++step) {
+                    StepDraws<kSet> xs;
+                    StepDraws<kSet> ys;
+                    LoadStep<kSet>(x + step * kLanes, xs);
+                    LoadStep<kSet>(y + step * kLanes, ys);
+                    fast.AddStep(xs, ys, offsets + step * kLanes);
+                }
+            },
+            [&](double* xs, double* ys) __attribute__((always_inline)) {
+                std::memcpy(xs, x, kGroupPoints * sizeof(double));
+                std::memcpy(ys, y, kGroupPoints * sizeof(double));
+            });
+    }
+    pass.DecideRest(drawsX + done, drawsY + done, count - done);
+    return pass.Finish();
 }
 
 // Points counted alone, nothing marked.
-template <bool kUnsignedMax, bool kCheckRange>
+template <TInstructionSet kSet, bool kCheckRange>
 std::int64_t CountStoredPoints(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side)
 {
-    return DecideStoredPoints<false, kUnsignedMax, kCheckRange>(drawsX, drawsY, count, side, nullptr);
+    return DecideStoredPoints<kSet, false, kCheckRange>(drawsX, drawsY, count, side, nullptr);
 }
 
 // Points drawn from the stream: the x draws stored at drawsX first, as Fill stores them, then the
-// y draws handed on by the stream's lanes the moment a group needs them. The marking writes to
-// memory once a point, about as fast as the processor writes, and making the draws here puts the
-// generator's arithmetic between those writes, where a block of draws made first would leave the
-// two one after the other. The lanes step once for every eight points, as when the draws are
-// stored: the draws of a last step's lanes beyond `count` are dropped.
+// y draws taken from the stream's lanes the moment a group needs them, a turn of its lanes at a
+// time (random_lanes::kPartsAtOnce). The marking writes to memory once a point, about as fast as
+// the processor writes, and making the draws here puts the generator's arithmetic between those
+// writes, where a block of draws made first would leave the two one after the other. The lanes
+// step once for every eight points, as when the draws are stored: the draws of a last step's lanes
+// beyond `count` are dropped. Plotting checks the draws' range like any other: it is what keeps
+// every write inside the table.
 template <TInstructionSet kSet>
 std::int64_t PlotGeneratedPoints(TRandomStream& stream, double* drawsX, std::size_t count, std::int32_t side,
                                  std::uint8_t* hits)
 {
+    constexpr int kAtOnce = random_lanes::kPartsAtOnce<kSet>;
+    using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
+    using Double = DoubleOf<kSet>;
+    constexpr std::size_t kSteps = kGroupSteps<true>;
+    constexpr std::size_t kWidth = kPartLanes<kSet>;
+    constexpr std::size_t kStepPoints = kAtOnce * kWidth;
+    constexpr std::size_t kGroupPoints = kSteps * kStepPoints;
+    using Pass = GroupPass<kSet, true, true, kGroupPoints>;
     FillDraws<kSet>(stream, drawsX, count);
-    alignas(64) double stored[kGroup<true>];
-    const auto storeGroup = [&stored](const GroupDraws<true>& ys) {
-        for (std::size_t v = 0; v < kGroupVectors<true>; ++v)
-            Store(stored + v * kLanes, ys[v]);
-        return stored;
-    };
-    const auto forEachGroupY = [&](std::size_t groups, auto& decideGroup) __attribute__((always_inline)) {
-        const auto decide = [&](const GroupDraws<true>& ys) __attribute__((always_inline)) {
-            decideGroup(ys, [&] { return storeGroup(ys); });
-        };
-        stream.Generate<kSet, kGroupVectors<true>>(groups, decide);
-    };
-    // The last points' draws in whole steps: through Fill's loop, which is not inlined here.
-    alignas(64) double rest[kGroup<true>];
-    const auto restY = [&](std::size_t, std::size_t points) __attribute__((always_inline)) {
-        FillDraws<kSet>(stream, rest, (points + kLanes - 1) / kLanes * kLanes);
-        return rest;
-    };
-    return DecidePoints<true, kUnsignedMaxOf<kSet>, true>(drawsX, count, side, hits, forEachGroupY, restY);
+    const std::size_t groups = count / kLanes / kSteps;
+    // The steps after the groups', the last one perhaps not whole.
+    const std::size_t restSteps = (count - groups * kSteps * kLanes + kLanes - 1) / kLanes;
+    Pass pass(side, hits);
+    stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        const double* x = drawsX + first;
+        for (std::size_t group = 0; group < groups; ++group, x += kSteps * kLanes) {
+            alignas(64) double ys[kGroupPoints];
+            pass.Decide(
+                [&](typename Pass::Fast& fast, std::int64_t* offsets) __attribute__((always_inline)) {
+#pragma GCC unroll 8
+                    for (std::size_t step = 0; step < kSteps; ++step) {
+                        Double stepX[kAtOnce];
+                        Double stepY[kAtOnce];
+                        lanes.Next(stepY);
+#pragma GCC unroll 4
+                        for (int part = 0; part < kAtOnce; ++part) {
+                            stepX[part] = Load<Double>(x + step * kLanes + part * kWidth);
+                            // Kept for the exact way; the store costs no arithmetic.
+                            Store(ys + step * kStepPoints + part * kWidth, stepY[part]);
+                        }
+                        fast.AddStep(stepX, stepY, offsets + step * kStepPoints);
+                    }
+                },
+                [&](double* xs, double* exactYs) __attribute__((always_inline)) {
+                    for (std::size_t step = 0; step < kSteps; ++step)
+                        std::memcpy(xs + step * kStepPoints, x + step * kLanes, kStepPoints * sizeof(double));
+                    std::memcpy(exactYs, ys, sizeof ys);
+                });
+        }
+        // The rest of the turn's points, the exact way: they are few, and a last step's lanes
+        // beyond `count` are left out.
+        alignas(64) double restX[kGroupPoints];
+        alignas(64) double restY[kGroupPoints];
+        std::size_t rest = 0;
+        for (std::size_t step = 0; step < restSteps; ++step) {
+            Double made[kAtOnce];
+            lanes.Next(made);
+            alignas(64) double stored[kStepPoints];
+            for (int part = 0; part < kAtOnce; ++part)
+                Store(stored + part * kWidth, made[part]);
+            const std::size_t point = (groups * kSteps + step) * kLanes + first;
+            for (std::size_t lane = 0; lane < kStepPoints && point + lane < count; ++lane, ++rest) {
+                restX[rest] = drawsX[point + lane];
+                restY[rest] = stored[lane];
+            }
+        }
+        pass.DecideRest(restX, restY, rest);
+    });
+    return pass.Finish();
+}
+
+// Counting from the generator's outputs. Once the square is full only the count is left, and it
+// needs no double at all: a draw is d = m·2^-53, m an output's upper 53 bits, so whether a point
+// lies inside is a question about two integers, answered here from the outputs' upper 31 bits.
+//
+// Why those suffice. With a = m_x >> 22 and b = m_y >> 22 (an output shifted right by 33), m_x lies
+// in [a·2^22, (a + 1)·2^22), so Q = dx² + dy² = (m_x² + m_y²)·2^-106 lies in
+// [A·2^-62, (A + 2a + 2b + 2)·2^-62) with A = a² + b² < 2^63, and 2a + 2b + 2 < 2^33. The exact rule
+// rounds each coordinate to 64 bits, then 53, each square and their sum to 64, and compares with
+// side² (PlotPointExact); above, that puts S/side² within 2^-49.9 of Q, whatever the side. So a
+// point is inside when Q < 1 - 2^-49.9, which A < 2^62 - 2^34 makes certain (A + 2^33 + 2^12.1 is
+// still below 2^62), and outside when Q > 1 + 2^-49.9, which A >= 2^62 + 2^32 makes certain. Between
+// the two lies a band of about 2^-28 of the square's area along the circle: a block with a point
+// in it, about one in 250 000 of the run's blocks of 1024, is left to the exact way.
+//
+// Both bounds are multiples of 2^32, so only A's upper 32 bits decide, and where a step's sums
+// fill two registers or more, their upper halves are compared as 32-bit lanes, twice as many at
+// a time. Each lane counts its points from either bound on, the points not surely inside and
+// those not surely outside; the two counts differ exactly when a point lies in the band.
+constexpr std::uint64_t kSureInsideBelow = (std::uint64_t{1} << 62) - (std::uint64_t{1} << 34);
+constexpr std::uint64_t kSureOutsideFrom = (std::uint64_t{1} << 62) + (std::uint64_t{1} << 32);
+
+// (output >> 33)² in each lane, below 2^62. Compilers multiply 64-bit lanes in full (three
+// multiplications a lane on x86, and Advanced SIMD has no 64-bit multiplication at all), where
+// one of 32 by 32 bits to 64 suffices: each set's is written out.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline UnsignedOf<kSet> SquaredUpperBits(UnsignedOf<kSet> outputs)
+{
+    using Unsigned = UnsignedOf<kSet>;
+    const Unsigned high = outputs >> 33;
+#if defined(__x86_64__)
+    if constexpr (kSet == TInstructionSet::Avx512) {
+        // Masked with every lane kept: the plain intrinsic starts from an undefined vector, of
+        // which GCC 12 warns.
+        const auto v = __builtin_bit_cast(__m512i, high);
+        return __builtin_bit_cast(Unsigned, _mm512_maskz_mul_epu32(static_cast<__mmask8>(0xFF), v, v));
+    } else if constexpr (kSet == TInstructionSet::Avx2) {
+        const auto v = __builtin_bit_cast(__m256i, high);
+        return __builtin_bit_cast(Unsigned, _mm256_mul_epu32(v, v));
+    } else {
+        const auto v = __builtin_bit_cast(__m128i, high);
+        return __builtin_bit_cast(Unsigned, _mm_mul_epu32(v, v));
+    }
+#elif defined(__ARM_NEON)
+    const uint32x2_t narrow = vmovn_u64(__builtin_bit_cast(uint64x2_t, high));
+    return __builtin_bit_cast(Unsigned, vmull_u32(narrow, narrow));
+#elif defined(__wasm_simd128__)
+    const v128_t v = __builtin_bit_cast(v128_t, high);
+    const v128_t low = wasm_i32x4_shuffle(v, v, 0, 2, 0, 2);
+    return __builtin_bit_cast(Unsigned, wasm_u64x2_extmul_low_u32x4(low, low));
+#else
+    // No vector unit: lane by lane, where a 32-bit processor multiplies 32 by 32 bits to 64 in one
+    // instruction.
+    Unsigned squares;
+    for (std::size_t lane = 0; lane < sizeof squares / sizeof squares[0]; ++lane) {
+        const auto h = static_cast<std::uint32_t>(high[lane]);
+        squares[lane] = std::uint64_t{h} * h;
+    }
+    return squares;
+#endif
+}
+
+using Signed32x4 = std::int32_t __attribute__((vector_size(16)));
+using Signed32x8 = std::int32_t __attribute__((vector_size(32)));
+using Signed32x16 = std::int32_t __attribute__((vector_size(64)));
+
+template <std::size_t kBytes>
+struct Signed32Of;
+template <>
+struct Signed32Of<16> {
+    using Type = Signed32x4;
+};
+template <>
+struct Signed32Of<32> {
+    using Type = Signed32x8;
+};
+template <>
+struct Signed32Of<64> {
+    using Type = Signed32x16;
+};
+
+// The upper halves of two registers of sums in one register's 32-bit lanes, a's and b's in turn.
+// A 64-bit lane's upper half is its second 32-bit one where the lowest byte comes first (x86, ARM,
+// WebAssembly, riscv64), its first on s390x.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline auto UpperHalves(UnsignedOf<kSet> a, UnsignedOf<kSet> b)
+{
+    using Halves = typename Signed32Of<sizeof a>::Type;
+    constexpr int u = std::endian::native == std::endian::little ? 1 : 0;
+    const auto a32 = __builtin_bit_cast(Halves, a);
+    const auto b32 = __builtin_bit_cast(Halves, b);
+    if constexpr (kPartLanes<kSet> == 2)
+        return __builtin_shufflevector(a32, b32, u, 4 + u, 2 + u, 6 + u);
+    else if constexpr (kPartLanes<kSet> == 4)
+        return __builtin_shufflevector(a32, b32, u, 8 + u, 2 + u, 10 + u, 4 + u, 12 + u, 6 + u, 14 + u);
+    else
+        return __builtin_shufflevector(a32, b32, u, 16 + u, 2 + u, 18 + u, 4 + u, 20 + u, 6 + u, 22 + u, 8 + u,
+                                       24 + u, 10 + u, 26 + u, 12 + u, 28 + u, 14 + u, 30 + u);
+}
+
+// A block's points counted by their outputs, a step of eight at a time: in each lane, the points
+// not surely inside and those not surely outside, each as minus the count (a comparison's lanes
+// are -1 where it holds); and the points.
+template <TInstructionSet kSet, int kStepParts = kParts<kSet>>
+class CircleCounts {
+public:
+    using Unsigned = UnsignedOf<kSet>;
+    using Step = Unsigned[kStepParts];
+
+    [[gnu::always_inline]] void Add(const Step& x, const Step& y)
+    {
+        Unsigned sums[kStepParts];
+#pragma GCC unroll 4
+        for (int part = 0; part < kStepParts; ++part)
+            sums[part] = SquaredUpperBits<kSet>(x[part]) + SquaredUpperBits<kSet>(y[part]);
+        if constexpr (kPairs) {
+            constexpr auto kInsideUpper = static_cast<std::int32_t>(kSureInsideBelow >> 32);
+            constexpr auto kOutsideUpper = static_cast<std::int32_t>(kSureOutsideFrom >> 32);
+#pragma GCC unroll 2
+            for (int part = 0; part < kStepParts; part += 2) {
+                const auto upper = UpperHalves<kSet>(sums[part], sums[part + 1]);
+                notSureInside_ += upper > kInsideUpper - 1;
+                notSureOutside_ += upper > kOutsideUpper - 1;
+            }
+        } else {
+            // One register a step (AVX-512's): its 64-bit lanes are compared.
+            const auto sum = __builtin_bit_cast(SignedOf<kSet>, sums[0]);
+            notSureInside_ += sum > static_cast<std::int64_t>(kSureInsideBelow - 1);
+            notSureOutside_ += sum > static_cast<std::int64_t>(kSureOutsideFrom - 1);
+        }
+        points_ += kStepParts * kPartLanes<kSet>;
+    }
+
+    // A step of which only the first `valid` lanes are points: the others' bits are all set, which
+    // puts them far outside, in both counts, as points outside.
+    [[gnu::always_inline]] void AddFirstLanes(const Step& x, const Step& y, std::size_t valid)
+    {
+        Step lastX;
+        Step lastY;
+        for (int part = 0; part < kStepParts; ++part) {
+            Unsigned beyond;
+            for (int lane = 0; lane < kPartLanes<kSet>; ++lane)
+                beyond[lane] = static_cast<std::size_t>(part * kPartLanes<kSet> + lane) < valid ? 0 : ~std::uint64_t{0};
+            lastX[part] = x[part] | beyond;
+            lastY[part] = y[part] | beyond;
+        }
+        Add(lastX, lastY);
+    }
+
+    // Whether no point lay in the band, so that those not surely outside are inside.
+    [[gnu::always_inline]] bool Sure() const { return AndOfLanes(~(notSureInside_ ^ notSureOutside_)) == -1; }
+
+    [[gnu::always_inline]] std::int64_t Inside() const { return points_ + SumOfLanes(notSureInside_); }
+
+private:
+    static constexpr bool kPairs = kStepParts % 2 == 0;
+    using Counts = std::conditional_t<kPairs, typename Signed32Of<sizeof(Unsigned)>::Type, SignedOf<kSet>>;
+
+    Counts notSureInside_{};
+    Counts notSureOutside_{};
+    std::int64_t points_ = 0;
+};
+
+// The count of a block of the program's generator, or kUnsure: its x outputs stored at outputsX,
+// as Fill stores the draws made of them (those of a last step that is not whole stay in
+// registers), then its y outputs taken with them straight from the lanes.
+template <TInstructionSet kSet>
+std::int64_t CountGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count)
+{
+    constexpr int kAtOnce = random_lanes::kPartsAtOnce<kSet>;
+    using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
+    using Unsigned = UnsignedOf<kSet>;
+    constexpr int kWidth = kPartLanes<kSet>;
+    const std::size_t wholeSteps = count / kLanes;
+    const std::size_t rest = count % kLanes;
+    CircleCounts<kSet, kAtOnce> counts;
+    stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        Unsigned step[kAtOnce];
+        std::uint64_t* const outputs = outputsX + first;
+        for (std::size_t done = 0; done < wholeSteps; ++done) {
+            lanes.NextOutputs(step);
+#pragma GCC unroll 4
+            for (int part = 0; part < kAtOnce; ++part)
+                Store(outputs + done * kLanes + part * kWidth, step[part]);
+        }
+        Unsigned lastX[kAtOnce] = {};
+        if (rest != 0)
+            lanes.NextOutputs(lastX);
+        Unsigned x[kAtOnce];
+        for (std::size_t done = 0; done < wholeSteps; ++done) {
+            lanes.NextOutputs(step);
+#pragma GCC unroll 4
+            for (int part = 0; part < kAtOnce; ++part)
+                x[part] = Load<Unsigned>(outputs + done * kLanes + part * kWidth);
+            counts.Add(x, step);
+        }
+        if (rest != 0) {
+            lanes.NextOutputs(step);
+            const std::size_t left = rest > static_cast<std::size_t>(first) ? rest - first : 0;
+            counts.AddFirstLanes(lastX, step, left);
+        }
+    });
+    return counts.Sure() ? counts.Inside() : kUnsure;
+}
+
+// The same for outputs stored, in order.
+template <TInstructionSet kSet>
+std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count)
+{
+    using Unsigned = UnsignedOf<kSet>;
+    constexpr int kWidth = kPartLanes<kSet>;
+    CircleCounts<kSet> counts;
+    Unsigned x[kParts<kSet>];
+    Unsigned y[kParts<kSet>];
+    const std::size_t whole = count / kLanes * kLanes;
+    for (std::size_t first = 0; first < whole; first += kLanes) {
+        for (int part = 0; part < kParts<kSet>; ++part) {
+            x[part] = Load<Unsigned>(outputsX + first + part * kWidth);
+            y[part] = Load<Unsigned>(outputsY + first + part * kWidth);
+        }
+        counts.Add(x, y);
+    }
+    if (const std::size_t rest = count - whole) {
+        alignas(64) std::uint64_t lastX[kLanes] = {};
+        alignas(64) std::uint64_t lastY[kLanes] = {};
+        std::memcpy(lastX, outputsX + whole, rest * sizeof(std::uint64_t));
+        std::memcpy(lastY, outputsY + whole, rest * sizeof(std::uint64_t));
+        for (int part = 0; part < kParts<kSet>; ++part) {
+            x[part] = Load<Unsigned>(lastX + part * kWidth);
+            y[part] = Load<Unsigned>(lastY + part * kWidth);
+        }
+        counts.AddFirstLanes(x, y, rest);
+    }
+    return counts.Sure() ? counts.Inside() : kUnsure;
 }
 
 // Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
@@ -378,12 +742,13 @@ void PaintRows(const std::uint8_t* hits, TPixel* square, int stride, int columns
 template <TInstructionSet kSet>
 consteval TPlotKernels PlotKernelsFor()
 {
-    constexpr bool kUnsignedMax = kUnsignedMaxOf<kSet>;
     return {
-        .PlotPoints = DecideStoredPoints<true, kUnsignedMax, true>,
+        .PlotPoints = DecideStoredPoints<kSet, true, true>,
         .PlotDrawnPoints = PlotGeneratedPoints<kSet>,
-        .CountInside = CountStoredPoints<kUnsignedMax, true>,
-        .CountInsideInRange = CountStoredPoints<kUnsignedMax, false>,
+        .CountInside = CountStoredPoints<kSet, true>,
+        .CountInsideInRange = CountStoredPoints<kSet, false>,
+        .CountDrawnOutputs = CountGeneratedOutputs<kSet>,
+        .CountOutputs = CountStoredOutputs<kSet>,
         .PaintRows = PaintRows,
     };
 }

@@ -36,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -56,6 +57,23 @@ std::int64_t PlotExactly(std::span<const double> xs, std::span<const double> ys,
         inside += point.Inside;
     }
     return inside;
+}
+
+// The outputs whose upper 53 bits make the draws, the low 11 bits set to a pattern that must not
+// matter: the generator's outputs, for draws it can make (multiples of 2^-53 in [0, 1)).
+std::vector<std::uint64_t> OutputsOf(std::span<const double> draws)
+{
+    std::vector<std::uint64_t> outputs;
+    for (const double draw : draws)
+        outputs.push_back(static_cast<std::uint64_t>(std::ldexp(draw, 53)) << 11 | 0x5A5);
+    return outputs;
+}
+
+bool GeneratorCouldDraw(std::span<const double> draws)
+{
+    return std::all_of(draws.begin(), draws.end(), [](double draw) {
+        return draw >= 0 && draw < 1 && std::ldexp(draw, 53) == std::floor(std::ldexp(draw, 53));
+    });
 }
 
 // The fast plotter and counter as the run calls them, and each copy of their loops that this
@@ -117,12 +135,32 @@ public:
                     return testing::AssertionFailure() << plotter.name << ", side " << side_ << ", block at point "
                                                        << done << ": " << FirstDifference(blockXs, blockYs);
             }
+            // Draws the generator could make are counted by their outputs' integers too, unless a
+            // point lies too near the circle for them.
+            if (!GeneratorCouldDraw(blockXs) || !GeneratorCouldDraw(blockYs))
+                continue;
+            const std::vector<std::uint64_t> outputsX = OutputsOf(blockXs);
+            const std::vector<std::uint64_t> outputsY = OutputsOf(blockYs);
+            for (const TInstructionSet set : InstructionSets()) {
+                if (!ProcessorRuns(set))
+                    continue;
+                const std::optional<std::int64_t> counted = CountByOutputsWith(set, outputsX, outputsY);
+                ++(counted ? decided_ : undecided_);
+                if (counted && *counted != exactInside)
+                    return testing::AssertionFailure() << InstructionSetName(set) << " copy's integers, side " << side_
+                                                       << ", block at point " << done << ": " << *counted
+                                                       << " inside, the oracle counts " << exactInside;
+            }
         }
         return testing::AssertionSuccess();
     }
 
     std::int64_t Points() const { return points_; }
     std::int64_t Inside() const { return inside_; }
+    // Blocks that the outputs' integers decided, and that they left to the exact way, one for each
+    // copy that did.
+    std::int64_t Decided() const { return decided_; }
+    std::int64_t Undecided() const { return undecided_; }
 
 private:
     std::string FirstDifference(std::span<const double> xs, std::span<const double> ys) const
@@ -152,6 +190,8 @@ private:
     SquareHits exact_;
     std::int64_t points_ = 0;
     std::int64_t inside_ = 0;
+    std::int64_t decided_ = 0;
+    std::int64_t undecided_ = 0;
 };
 
 // The generator's copies build their draws differently (AVX-512 converts 64-bit integers, the others
@@ -188,10 +228,11 @@ TEST(GeneratorCopies, GiveTheSameDraws)
     EXPECT_EQ(lowBits, 1u) << "the 53rd bit is never set";
 }
 
-// PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory.
-// It must plot the very points the stream's DrawPoints gives, as the oracle plots them, and leave
-// the stream where DrawPoints leaves it. Counts that are not whole groups of 32 points, or not whole
-// steps of eight, make the lanes step for the last points apart from the groups.
+// PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory,
+// and CountDrawnPoints both from the lanes' outputs. They must plot and count the very points the
+// stream's DrawPoints gives, as the oracle does, and leave the stream where DrawPoints leaves it.
+// Counts that are not whole groups (of 16 or 32 points), or not whole steps of eight, make the
+// lanes step for the last points apart from the groups.
 struct DrawnRow {
     const char* name;
     std::uint64_t seed;
@@ -244,6 +285,37 @@ TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
     }
 }
 
+TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
+{
+    const DrawnRow& row = GetParam();
+    constexpr std::int32_t kSide = 2147483647;
+    std::vector<double> xs(row.points);
+    std::vector<double> ys(row.points);
+    TRandomStream stored(row.seed);
+    stored.DrawPoints(xs, ys);
+    SquareHits unused;
+    const std::int64_t expectedInside = PlotExactly(xs, ys, kSide, unused);
+    std::vector<double> expectedNext(9);
+    stored.Fill(expectedNext);
+
+    using Count = std::function<std::int64_t(TRandomStream&, std::span<std::uint64_t>)>;
+    std::vector<std::pair<std::string, Count>> counters{
+        {"CountDrawnPoints", [](auto& stream, auto outputs) { return CountDrawnPoints(stream, outputs, kSide); }}};
+    for (const TInstructionSet set : InstructionSets())
+        if (ProcessorRuns(set))
+            counters.emplace_back(std::string(InstructionSetName(set)) + " copy", [set](auto& stream, auto outputs) {
+                return CountDrawnPointsWith(set, stream, outputs, kSide);
+            });
+    for (const auto& [name, count] : counters) {
+        TRandomStream drawn(row.seed);
+        std::vector<std::uint64_t> outputs(row.points);
+        EXPECT_EQ(count(drawn, outputs), expectedInside) << name;
+        std::vector<double> next(9);
+        drawn.Fill(next);
+        EXPECT_EQ(next, expectedNext) << name << ": the stream goes on elsewhere";
+    }
+}
+
 TEST(SeedNearAHalf, HasADrawInTheBandLeftToTheExactWay)
 {
     // The premise of the row below: 200 × draw is exact in long double (61 significant bits).
@@ -254,13 +326,32 @@ TEST(SeedNearAHalf, HasADrawInTheBandLeftToTheExactWay)
     EXPECT_LT(std::fabs(scaled - 54.5L), 0x1.0p-30L) << std::hexfloat << ys[939];
 }
 
+// The seed whose first block has a point (566) with x² + y² within 2^-29 of 1, which the outputs'
+// integers leave to the exact way: found by searching the seeds for a block they leave undecided.
+constexpr std::uint64_t kSeedNearTheCircle = 168320;
+
+TEST(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
+{
+    std::vector<double> xs(1024);
+    std::vector<double> ys(1024);
+    TRandomStream(kSeedNearTheCircle).DrawPoints(xs, ys);
+    const long double squares = static_cast<long double>(xs[566]) * xs[566] + static_cast<long double>(ys[566]) * ys[566];
+    EXPECT_LT(std::fabs(squares - 1), 0x1.0p-29L) << std::hexfloat << xs[566] << ", " << ys[566];
+    for (const TInstructionSet set : InstructionSets()) {
+        if (ProcessorRuns(set)) {
+            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(xs), OutputsOf(ys)), std::nullopt) << InstructionSetName(set);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
     DrawnRow{"RunBlock", 1, 1024},
     DrawnRow{"WholeGroupsAndAPart", 2, 1000},
     DrawnRow{"PartialStep", 3, 1001},
     DrawnRow{"FewerThanAGroup", 4, 7},
     DrawnRow{"NoPoints", 5, 0},
-    DrawnRow{"DrawNearAHalf", kSeedNearAHalf, 1024}),
+    DrawnRow{"DrawNearAHalf", kSeedNearAHalf, 1024},
+    DrawnRow{"PointNearTheCircle", kSeedNearTheCircle, 1024}),
     [](const testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.name); });
 
 struct SideRow {
@@ -294,8 +385,12 @@ void CompareRandomPoints(std::int32_t side, std::int64_t points)
         random.DrawPoints(xs, ys);
         ASSERT_TRUE(comparison.Plot(xs, ys, block));
     }
-    // The draws were uniform: about π/4 of them inside.
+    // The draws were uniform: about π/4 of them inside. A random point lies in the band along the
+    // circle that the outputs' integers leave undecided with probability about 2^-28, so nearly
+    // every block is decided by them (one of 1024 points is left undecided about once in 250 000).
     EXPECT_NEAR(static_cast<double>(comparison.Inside()) / comparison.Points(), std::numbers::pi / 4, 0.01);
+    EXPECT_GT(comparison.Decided(), 0);
+    EXPECT_LE(comparison.Undecided() * 1000, comparison.Decided());
 }
 
 class RandomDraws : public testing::TestWithParam<SideRow> {};
@@ -662,6 +757,130 @@ const CircleDoubleRoundingRow kCircleDoubleRoundingRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::ValuesIn(kCircleDoubleRoundingRows),
     [](const testing::TestParamInfo<CircleDoubleRoundingRow>& row) { return std::string(row.param.name); });
+
+// The points on the circle that double rounding puts inside, by the outputs' integers: too near
+// the circle for them, left to the exact way, and counted as the oracle counts them.
+TEST_P(DoubleRoundingOnTheCircle, AreLeftUndecidedByTheOutputsIntegers)
+{
+    const CircleDoubleRoundingRow& row = GetParam();
+    const std::vector<double> xs{std::ldexp(static_cast<double>(row.mX), -53)};
+    const std::vector<double> ys{std::ldexp(static_cast<double>(row.mY), -53)};
+    for (const TInstructionSet set : InstructionSets()) {
+        if (ProcessorRuns(set)) {
+            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(xs), OutputsOf(ys)), std::nullopt) << InstructionSetName(set);
+        }
+    }
+}
+
+// ---- The count by the outputs' integers, at the bounds of what they decide --------------------
+
+// With a and b the upper 31 bits of a point's outputs, the integers decide the point inside when
+// a² + b² < 2^62 - 2^34 and outside when a² + b² >= 2^62 + 2^32, and leave it to the exact way in
+// between (simulation/PointPlotLoops.h proves the bounds). Each row is a point just on one side of
+// a bound: the largest a that is surely inside, with the 22 bits below a and b all set, which puts
+// the point nearest the circle; the smallest a that is surely outside, those bits clear; and the a
+// just across each bound, undecided.
+enum class Decision { Inside, Outside, Undecided };
+
+struct BoundRow {
+    const char* name;
+    std::uint64_t b;
+    Decision decision;
+    bool besideTheBound; // the a just across the bound, undecided
+};
+void PrintTo(const BoundRow& row, std::ostream* os) { *os << row.name; }
+
+std::uint64_t FloorSqrt(std::uint64_t n)
+{
+    auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<long double>(n)));
+    while (root * root > n)
+        --root;
+    while ((root + 1) * (root + 1) <= n)
+        ++root;
+    return root;
+}
+
+constexpr std::uint64_t kSurelyInsideBelow = (std::uint64_t{1} << 62) - (std::uint64_t{1} << 34);
+constexpr std::uint64_t kSurelyOutsideFrom = (std::uint64_t{1} << 62) + (std::uint64_t{1} << 32);
+constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 22) - 1;
+
+// The row's point: its x and y draws' upper 53 bits.
+std::pair<std::uint64_t, std::uint64_t> BoundPoint(const BoundRow& row)
+{
+    const std::uint64_t bSquared = row.b * row.b;
+    if (row.decision == Decision::Inside) {
+        const std::uint64_t a = FloorSqrt(kSurelyInsideBelow - 1 - bSquared) + (row.besideTheBound ? 1 : 0);
+        return {a << 22 | kLowBits, row.b << 22 | kLowBits};
+    }
+    const std::uint64_t a = FloorSqrt(kSurelyOutsideFrom - 1 - bSquared) + (row.besideTheBound ? 0 : 1);
+    return {a << 22, row.b << 22};
+}
+
+class IntegersAtTheirBounds : public testing::TestWithParam<BoundRow> {};
+
+TEST_P(IntegersAtTheirBounds, DecideAsTheOracleOrLeaveThePoint)
+{
+    const BoundRow& row = GetParam();
+    const auto [mX, mY] = BoundPoint(row);
+    const std::uint64_t a = mX >> 22;
+    const std::uint64_t sum = a * a + row.b * row.b;
+    // The premise: the point lies where the row says, against the bounds.
+    if (row.besideTheBound) {
+        ASSERT_GE(sum, kSurelyInsideBelow);
+        ASSERT_LT(sum, kSurelyOutsideFrom);
+    } else {
+        ASSERT_TRUE(row.decision == Decision::Inside ? sum < kSurelyInsideBelow : sum >= kSurelyOutsideFrom);
+    }
+    const double drawX = std::ldexp(static_cast<double>(mX), -53);
+    const double drawY = std::ldexp(static_cast<double>(mY), -53);
+    const std::optional<std::int64_t> expected =
+        row.besideTheBound ? std::nullopt : std::optional<std::int64_t>(row.decision == Decision::Inside ? 1 : 0);
+    // The oracle agrees with every decision, for every side, x and y either way round.
+    if (expected) {
+        for (const SideRow& side : kSides) {
+            EXPECT_EQ(PlotPointExact(drawX, drawY, side.side).Inside, *expected == 1) << side.name;
+            EXPECT_EQ(PlotPointExact(drawY, drawX, side.side).Inside, *expected == 1) << side.name;
+        }
+    }
+    // Alone, and at each place of a step among random points, which the integers decide.
+    TRandomStream random(0xB0u + static_cast<std::uint64_t>(row.decision));
+    std::vector<double> xs(64);
+    std::vector<double> ys(64);
+    random.DrawPoints(xs, ys);
+    for (const TInstructionSet set : InstructionSets()) {
+        if (!ProcessorRuns(set))
+            continue;
+        EXPECT_EQ(CountByOutputsWith(set, OutputsOf(std::vector{drawX}), OutputsOf(std::vector{drawY})), expected)
+            << InstructionSetName(set);
+        for (std::size_t place = 0; place < 16; ++place) {
+            std::vector<double> placedXs = xs;
+            std::vector<double> placedYs = ys;
+            placedXs[place] = place % 2 == 0 ? drawX : drawY;
+            placedYs[place] = place % 2 == 0 ? drawY : drawX;
+            SquareHits unused;
+            const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, unused);
+            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(placedXs), OutputsOf(placedYs)),
+                      expected ? std::optional(oracle) : std::nullopt)
+                << InstructionSetName(set) << ", at point " << place;
+        }
+    }
+}
+
+// b on an axis (or near it, outside: a draw below 1 reaches the outside bound only with b² of
+// 2^33 or more), on the diagonal and between.
+constexpr std::uint64_t kDiagonal = 1518500249; // floor(2^30.5)
+INSTANTIATE_TEST_SUITE_P(Bounds, IntegersAtTheirBounds, testing::Values(
+    BoundRow{"InsideOnTheAxis", 0, Decision::Inside, false},
+    BoundRow{"InsideOnTheDiagonal", kDiagonal, Decision::Inside, false},
+    BoundRow{"InsideBetween", 1288490188, Decision::Inside, false},
+    BoundRow{"AcrossTheInsideBoundOnTheAxis", 0, Decision::Inside, true},
+    BoundRow{"AcrossTheInsideBoundOnTheDiagonal", kDiagonal, Decision::Inside, true},
+    BoundRow{"OutsideNearTheAxis", 100000, Decision::Outside, false},
+    BoundRow{"OutsideOnTheDiagonal", kDiagonal, Decision::Outside, false},
+    BoundRow{"OutsideBetween", 1288490188, Decision::Outside, false},
+    BoundRow{"AcrossTheOutsideBoundNearTheAxis", 100000, Decision::Outside, true},
+    BoundRow{"AcrossTheOutsideBoundOnTheDiagonal", kDiagonal, Decision::Outside, true}),
+    [](const testing::TestParamInfo<BoundRow>& row) { return std::string(row.param.name); });
 
 // ---- Whatever the thread's floating-point environment -----------------------------------------
 
