@@ -13,8 +13,9 @@
 //   BM_Window         the run from the main window's button, the window shown and its picture
 //                     brought up to date (scripts/bench.sh shows it on Qt's offscreen platform).
 //
-// --instruction_set=baseline|avx2|avx512 measures the loops' copies for that set, which the
-// processor must run, in place of the best it runs; the context at the top says which ran.
+// --instruction_set=baseline|avx2|avx512 (neon on 32-bit ARM) measures the loops' copies for that
+// set, which the processor must run, in place of the best it runs; the context at the top says
+// which ran.
 
 #include "Forms.h"
 #include "Graphics.h"

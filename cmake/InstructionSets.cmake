@@ -9,6 +9,9 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     list(APPEND KERNEL_INSTRUCTION_SETS Avx2 Avx512)
     set(KERNEL_FLAGS_Avx2 -march=x86-64-v3)
     set(KERNEL_FLAGS_Avx512 -march=x86-64-v4)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|armv7l|armv7-a)$")
+    list(APPEND KERNEL_INSTRUCTION_SETS Neon)
+    set(KERNEL_FLAGS_Neon -mfpu=neon)
 endif()
 
 # add_kernels(target MODULE module [LIBRARIES libs...] SOURCES set file [set file...]):

@@ -87,6 +87,23 @@ const char* InstructionSetName(TInstructionSet set)
     return "baseline";
 }
 
+#elif defined(__arm__)
+
+#include <sys/auxv.h>
+
+// The kernel's hardware capabilities: HWCAP_NEON (bit 12) for Advanced SIMD, which implies VFPv3
+// with its 32 double registers on ARMv7.
+bool ProcessorRuns(TInstructionSet set)
+{
+    constexpr unsigned long kNeon = 1ul << 12;
+    return set == TInstructionSet::Baseline || (getauxval(AT_HWCAP) & kNeon) != 0;
+}
+
+const char* InstructionSetName(TInstructionSet set)
+{
+    return set == TInstructionSet::Neon ? "NEON" : "baseline";
+}
+
 #else
 
 bool ProcessorRuns(TInstructionSet)

@@ -10,17 +10,20 @@
 
 // The instruction sets the program's hot loops have a copy for; each loop runs the copy of the set
 // chosen once for the program, the best the processor runs, so that the program runs on any
-// processor of its architecture and as fast as the processor lets it. On x86-64 the
-// copies are compiled for three levels of the architecture; elsewhere there is one copy, for
-// the least processor Debian builds for: on AArch64 GCC's and clang's vector extensions become
-// Advanced SIMD; on 32-bit ARM (armhf: ARMv7 with VFPv3-D16, Advanced SIMD not assumed), s390x
-// (z196, before the vector facility) and riscv64 (RV64GC, no vector extension) they become
-// scalar instructions, lane by lane, with the same results.
+// processor of its architecture and as fast as the processor lets it. On x86-64 the copies are
+// compiled for three levels of the architecture, and on 32-bit ARM (armhf: ARMv7 with VFPv3-D16)
+// for the baseline and for Advanced SIMD, which nearly every ARMv7 board has (every Raspberry Pi
+// from the 2 on) but Debian does not assume. Elsewhere there is one copy, for the least processor
+// Debian builds for: on AArch64 GCC's and clang's vector extensions become Advanced SIMD, and on
+// WebAssembly SIMD128; on s390x (z196, before the vector facility) and riscv64 (RV64GC, no vector
+// extension) they become scalar instructions, lane by lane, with the same results.
 enum class TInstructionSet {
     Baseline, // any processor of the architecture: SSE2 on x86-64, Advanced SIMD on AArch64
 #if defined(__x86_64__)
     Avx2,   // x86-64-v3: AVX2 and FMA
     Avx512, // x86-64-v4: AVX-512 F, BW, CD, DQ and VL
+#elif defined(__arm__)
+    Neon, // Advanced SIMD (NEON) with VFPv3's 32 double registers
 #endif
 };
 
@@ -31,6 +34,8 @@ inline constexpr TInstructionSet kInstructionSets[] = {
 #if defined(__x86_64__)
     TInstructionSet::Avx2,
     TInstructionSet::Avx512,
+#elif defined(__arm__)
+    TInstructionSet::Neon,
 #endif
 };
 inline constexpr std::size_t kInstructionSetCount = std::size(kInstructionSets);

@@ -24,6 +24,8 @@ constexpr TKernelTable<TRandomKernels> kRandomKernels{
 #if defined(__x86_64__)
     {TInstructionSet::Avx2, &kAvx2RandomKernels},
     {TInstructionSet::Avx512, &kAvx512RandomKernels},
+#elif defined(__arm__)
+    {TInstructionSet::Neon, &kNeonRandomKernels},
 #endif
 };
 

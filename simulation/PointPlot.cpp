@@ -34,6 +34,8 @@ constexpr TKernelTable<TPlotKernels> kPlotKernels{
 #if defined(__x86_64__)
     {TInstructionSet::Avx2, &kAvx2PlotKernels},
     {TInstructionSet::Avx512, &kAvx512PlotKernels},
+#elif defined(__arm__)
+    {TInstructionSet::Neon, &kNeonPlotKernels},
 #endif
 };
 

@@ -12,7 +12,7 @@ inline constexpr std::int64_t kUnsure = -1;
 
 // The plotter's hot loops, one copy for each instruction set: each built from PointPlotLoops.h by a
 // file of its own, compiled with that set's flags alone (PointPlotBaseline.cpp, PointPlotAvx2.cpp,
-// PointPlotAvx512.cpp), and listed in PointPlot.cpp's table. Each does what
+// PointPlotAvx512.cpp, PointPlotNeon.cpp), and listed in PointPlot.cpp's table. Each does what
 // PointPlot.h says of the function it is named after, on `count` points whose draws are stored at
 // drawsX and drawsY, into the square's table of hits.
 struct TPlotKernels {
@@ -39,4 +39,6 @@ extern const TPlotKernels kBaselinePlotKernels;
 #if defined(__x86_64__)
 extern const TPlotKernels kAvx2PlotKernels;
 extern const TPlotKernels kAvx512PlotKernels;
+#elif defined(__arm__)
+extern const TPlotKernels kNeonPlotKernels;
 #endif

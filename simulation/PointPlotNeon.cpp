@@ -1,0 +1,6 @@
+// The plotter's loops for 32-bit ARM with Advanced SIMD (NEON): this file alone is compiled with
+// its flags (cmake/InstructionSets.cmake).
+
+#include "PointPlotLoops.h"
+
+constinit const TPlotKernels kNeonPlotKernels = PlotKernelsFor<TInstructionSet::Neon>();
