@@ -12,6 +12,6 @@ bash scripts/packages.sh web >&2
 # Emscripten's optimiser takes its JavaScript parser from Debian's Node packages.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=$tests -DMONTECARLO_TEST_WITH_MPFR=OFF -DMONTECARLO_BENCHMARKS=OFF >&2
+    -DBUILD_TESTING=$tests -DMONTECARLO_TEST_WITH_MPFR=OFF -DMONTECARLO_BENCHMARKS=$tests >&2
 cmake --build build-web --parallel "$(nproc)" >&2
 echo "$PWD/build-web/site"
