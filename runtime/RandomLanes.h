@@ -16,6 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__arm__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 
 // The lane vectors never cross a call boundary, so the ABI note GCC gives for passing them by
 // value does not apply (the kernels' files are compiled without it: cmake/InstructionSets.cmake):
@@ -61,6 +66,46 @@ struct VectorsOf<8> {
     using Signed = Signed8;
     using Double = Double8;
 };
+
+// Each 64-bit lane shifted by a constant. GCC's back end for 32-bit ARM shifts a vector of 64-bit
+// lanes as pairs of 32-bit words in the integer registers, a dozen instructions a lane, where
+// Advanced SIMD shifts the whole register in one: there the shifts are written with its
+// intrinsics. Elsewhere the compiler's own vector shifts are the processor's.
+template <int kBits, class Vector>
+[[gnu::always_inline]] inline Vector ShiftLeft(Vector v)
+{
+#if defined(__arm__) && defined(__ARM_NEON)
+    if constexpr (sizeof v == 16)
+        return __builtin_bit_cast(Vector, vshlq_n_u64(__builtin_bit_cast(uint64x2_t, v), kBits));
+#endif
+    return v << kBits;
+}
+
+// Arithmetic for signed lanes, logical for unsigned ones, as C++ shifts them.
+template <int kBits, class Vector>
+[[gnu::always_inline]] inline Vector ShiftRight(Vector v)
+{
+#if defined(__arm__) && defined(__ARM_NEON)
+    if constexpr (sizeof v == 16 && std::is_signed_v<std::remove_cvref_t<decltype(v[0])>>)
+        return __builtin_bit_cast(Vector, vshrq_n_s64(__builtin_bit_cast(int64x2_t, v), kBits));
+    else if constexpr (sizeof v == 16)
+        return __builtin_bit_cast(Vector, vshrq_n_u64(__builtin_bit_cast(uint64x2_t, v), kBits));
+#endif
+    return v >> kBits;
+}
+
+// Each unsigned lane rotated left; Advanced SIMD inserts the bits shifted out in one instruction.
+template <int kBits, class Vector>
+[[gnu::always_inline]] inline Vector RotateLeft(Vector v)
+{
+#if defined(__arm__) && defined(__ARM_NEON)
+    if constexpr (sizeof v == 16) {
+        const auto lanes = __builtin_bit_cast(uint64x2_t, v);
+        return __builtin_bit_cast(Vector, vsriq_n_u64(vshlq_n_u64(lanes, kBits), lanes, 64 - kBits));
+    }
+#endif
+    return (v << kBits) | (v >> (64 - kBits));
+}
 
 // How many 64-bit lanes one of the set's vector registers holds: eight in AVX-512's, four in
 // AVX2's, two in SSE2's, Advanced SIMD's and SIMD128's. Where the baseline has no vector unit
@@ -119,11 +164,11 @@ template <TInstructionSet kSet>
 {
     using Double = DoubleOf<kSet>;
     if constexpr (kConvertsInt64<kSet>) {
-        return __builtin_convertvector(__builtin_bit_cast(SignedOf<kSet>, outputs >> 11), Double) * 0x1.0p-53;
+        return __builtin_convertvector(__builtin_bit_cast(SignedOf<kSet>, ShiftRight<11>(outputs)), Double) * 0x1.0p-53;
     } else {
         constexpr std::uint64_t kOneBits = 0x3FF0000000000000u;
-        const UnsignedOf<kSet> oneToTwo = (outputs >> 12) | kOneBits;
-        const UnsignedOf<kSet> subtrahend = kOneBits - ((outputs >> 11) & 1);
+        const UnsignedOf<kSet> oneToTwo = ShiftRight<12>(outputs) | kOneBits;
+        const UnsignedOf<kSet> subtrahend = kOneBits - (ShiftRight<11>(outputs) & 1);
         return __builtin_bit_cast(Double, oneToTwo) - __builtin_bit_cast(Double, subtrahend);
     }
 }
@@ -155,13 +200,13 @@ public:
     [[gnu::always_inline]] Unsigned Next()
     {
         const Unsigned outputs = s0_ + s3_;
-        const Unsigned t = s1_ << 17;
+        const Unsigned t = ShiftLeft<17>(s1_);
         s2_ ^= s0_;
         s3_ ^= s1_;
         s1_ ^= s2_;
         s0_ ^= s3_;
         s2_ ^= t;
-        s3_ = (s3_ << 45) | (s3_ >> 19);
+        s3_ = RotateLeft<45>(s3_);
         return outputs;
     }
 

@@ -242,7 +242,8 @@ public:
             const Double circleGap = dx * dx + (dy * dy - 1.0);
             const Double circleMargin = kCircleBand * kCircleBand - circleGap * circleGap;
             sure_ &= Bits<kSet>(circleMargin);
-            inside_ -= Bits<kSet>(circleGap) >> 63; // -1 where the gap is negative: inside
+            // -1 where the gap is negative: inside.
+            inside_ -= random_lanes::ShiftRight<63>(Bits<kSet>(circleGap));
             if constexpr (kPlot) {
                 const Double column = dx * double{kSquareSize};
                 const Double row = dy * double{kSquareSize};
@@ -518,7 +519,7 @@ template <TInstructionSet kSet>
 [[gnu::always_inline]] inline UnsignedOf<kSet> SquaredUpperBits(UnsignedOf<kSet> outputs)
 {
     using Unsigned = UnsignedOf<kSet>;
-    const Unsigned high = outputs >> 33;
+    const Unsigned high = random_lanes::ShiftRight<33>(outputs);
 #if defined(__x86_64__)
     if constexpr (kSet == TInstructionSet::Avx512) {
         // Masked with every lane kept: the plain intrinsic starts from an undefined vector, of
