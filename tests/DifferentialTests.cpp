@@ -246,21 +246,37 @@ void PrintTo(const DrawnRow& row, std::ostream* os) { *os << row.name; }
 // that the exact way needs the group's y draws, which the lanes made, in memory.
 constexpr std::uint64_t kSeedNearAHalf = 204565;
 
-class DrawnPoints : public testing::TestWithParam<DrawnRow> {};
+// The row's points drawn and stored, with what the exact arithmetic makes of them and the draws the
+// stream gives after them.
+class DrawnPoints : public testing::TestWithParam<DrawnRow> {
+protected:
+    static constexpr std::int32_t kSide = 2147483647;
+
+    void SetUp() override
+    {
+        TRandomStream stored(GetParam().seed);
+        stored.DrawPoints(xs_, ys_);
+        expectedInside_ = PlotExactly(xs_, ys_, kSide, expected_);
+        stored.Fill(expectedNext_);
+    }
+
+    // What a plotter or a counter left of the stream, against what storing the draws leaves.
+    void ExpectTheStreamGoesOnAsStored(TRandomStream& drawn, const std::string& name) const
+    {
+        std::vector<double> next(expectedNext_.size());
+        drawn.Fill(next);
+        EXPECT_EQ(next, expectedNext_) << name << ": the stream goes on elsewhere";
+    }
+
+    std::vector<double> xs_ = std::vector<double>(GetParam().points);
+    std::vector<double> ys_ = std::vector<double>(GetParam().points);
+    SquareHits expected_;
+    std::int64_t expectedInside_ = 0;
+    std::vector<double> expectedNext_ = std::vector<double>(9);
+};
 
 TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 {
-    const DrawnRow& row = GetParam();
-    constexpr std::int32_t kSide = 2147483647;
-    std::vector<double> xs(row.points);
-    std::vector<double> ys(row.points);
-    TRandomStream stored(row.seed);
-    stored.DrawPoints(xs, ys);
-    SquareHits expected;
-    const std::int64_t expectedInside = PlotExactly(xs, ys, kSide, expected);
-    std::vector<double> expectedNext(9);
-    stored.Fill(expectedNext);
-
     using Plot = std::function<std::int64_t(TRandomStream&, std::span<double>, SquareHits&)>;
     std::vector<std::pair<std::string, Plot>> plotters{
         {"PlotDrawnPoints", [](auto& stream, auto drawsX, auto& hits) {
@@ -273,31 +289,18 @@ TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
                                       return PlotDrawnPointsWith(set, stream, drawsX, kSide, hits);
                                   });
     for (const auto& [name, plot] : plotters) {
-        TRandomStream drawn(row.seed);
-        std::vector<double> drawnXs(row.points);
+        TRandomStream drawn(GetParam().seed);
+        std::vector<double> drawnXs(GetParam().points);
         SquareHits hits;
-        EXPECT_EQ(plot(drawn, drawnXs, hits), expectedInside) << name;
-        EXPECT_EQ(drawnXs, xs) << name;
-        EXPECT_TRUE(hits.Pixels == expected.Pixels) << name;
-        std::vector<double> next(9);
-        drawn.Fill(next);
-        EXPECT_EQ(next, expectedNext) << name << ": the stream goes on elsewhere";
+        EXPECT_EQ(plot(drawn, drawnXs, hits), expectedInside_) << name;
+        EXPECT_EQ(drawnXs, xs_) << name;
+        EXPECT_TRUE(hits.Pixels == expected_.Pixels) << name;
+        ExpectTheStreamGoesOnAsStored(drawn, name);
     }
 }
 
 TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
 {
-    const DrawnRow& row = GetParam();
-    constexpr std::int32_t kSide = 2147483647;
-    std::vector<double> xs(row.points);
-    std::vector<double> ys(row.points);
-    TRandomStream stored(row.seed);
-    stored.DrawPoints(xs, ys);
-    SquareHits unused;
-    const std::int64_t expectedInside = PlotExactly(xs, ys, kSide, unused);
-    std::vector<double> expectedNext(9);
-    stored.Fill(expectedNext);
-
     using Count = std::function<std::int64_t(TRandomStream&, std::span<std::uint64_t>)>;
     std::vector<std::pair<std::string, Count>> counters{
         {"CountDrawnPoints", [](auto& stream, auto outputs) { return CountDrawnPoints(stream, outputs, kSide); }}};
@@ -307,12 +310,10 @@ TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
                 return CountDrawnPointsWith(set, stream, outputs, kSide);
             });
     for (const auto& [name, count] : counters) {
-        TRandomStream drawn(row.seed);
-        std::vector<std::uint64_t> outputs(row.points);
-        EXPECT_EQ(count(drawn, outputs), expectedInside) << name;
-        std::vector<double> next(9);
-        drawn.Fill(next);
-        EXPECT_EQ(next, expectedNext) << name << ": the stream goes on elsewhere";
+        TRandomStream drawn(GetParam().seed);
+        std::vector<std::uint64_t> outputs(GetParam().points);
+        EXPECT_EQ(count(drawn, outputs), expectedInside_) << name;
+        ExpectTheStreamGoesOnAsStored(drawn, name);
     }
 }
 
