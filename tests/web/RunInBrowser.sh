@@ -20,4 +20,4 @@ done
 ADDRESS=$(head -n 1 "$log")
 [[ $ADDRESS == http://* ]] || { echo "FAIL: the site was not served: $(cat "$log")"; exit 1; }
 export ADDRESS SITE_FOLDER=$folder SERVE_WEB=$root/scripts/serve-web.mjs
-node --test --test-reporter=spec "$tests"
+node --test --test-reporter=tap "$tests"
