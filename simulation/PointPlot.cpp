@@ -76,12 +76,11 @@ std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
                                   std::int32_t side)
 {
-    const TRandomStream start = stream;
+    TRandomStream again = stream;
     const std::int64_t inside = kPlotKernels.For(set).CountDrawnOutputs(stream, outputsX.data(), outputsX.size());
     if (inside != kUnsure)
         return inside;
     // A point near the circle: the block's draws again, from where it started, the exact way.
-    TRandomStream again = start;
     std::vector<double> xs(outputsX.size());
     std::vector<double> ys(outputsX.size());
     again.DrawPoints(xs, ys);
