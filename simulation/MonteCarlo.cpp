@@ -38,13 +38,13 @@ struct RunPoints {
 };
 
 // A block of points plotted and counted, and counted alone, from either kind of chunk: the program's
-// own generator hands its y draws straight to the plotting, which then overlaps the drawing, and
-// counts its points from the integers the draws would be made of; another stream's draws are
-// stored and checked.
+// own generator plots and counts its points from the integers the draws would be made of, straight
+// from its lanes; another stream's draws are stored and checked.
 std::int64_t PlotBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side,
                        SquareHits& hits)
 {
-    return PlotDrawnPoints(stream, xs, side, hits);
+    alignas(64) std::array<std::uint64_t, kBlockPoints> outputsX;
+    return PlotDrawnPoints(stream, std::span(outputsX.data(), xs.size()), side, hits);
 }
 
 std::int64_t PlotBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side,

@@ -67,24 +67,45 @@ std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX
         drawsX.data(), drawsY.data(), drawsX.size(), side);
 }
 
-std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<double> drawsX,
+namespace {
+
+// A block of the program's generator decided by its outputs, or, where a point lies too near the
+// circle or a pixel's edge for them, by its draws: made again, from where the block started.
+template <class ByOutputs, class ByDraws>
+std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, const ByOutputs& byOutputs,
+                              const ByDraws& byDraws)
+{
+    TRandomStream again = stream;
+    const std::int64_t inside = byOutputs(stream);
+    if (inside != kUnsure)
+        return inside;
+    std::vector<double> xs(count);
+    std::vector<double> ys(count);
+    again.DrawPoints(xs, ys);
+    return byDraws(xs, ys);
+}
+
+} // namespace
+
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
                                  std::int32_t side, SquareHits& hits)
 {
-    return kPlotKernels.For(set).PlotDrawnPoints(stream, drawsX.data(), drawsX.size(), side, hits.Pixels.data());
+    const TPlotKernels& kernels = kPlotKernels.For(set);
+    return ByOutputsOrDraws(
+        stream, outputsX.size(),
+        [&](TRandomStream& s) { return kernels.PlotDrawnOutputs(s, outputsX.data(), outputsX.size(), hits.Pixels.data()); },
+        [&](std::span<const double> xs, std::span<const double> ys) { return PlotPointsWith(set, xs, ys, side, hits); });
 }
 
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
                                   std::int32_t side)
 {
-    TRandomStream again = stream;
-    const std::int64_t inside = kPlotKernels.For(set).CountDrawnOutputs(stream, outputsX.data(), outputsX.size());
-    if (inside != kUnsure)
-        return inside;
-    // A point near the circle: the block's draws again, from where it started, the exact way.
-    std::vector<double> xs(outputsX.size());
-    std::vector<double> ys(outputsX.size());
-    again.DrawPoints(xs, ys);
-    return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
+    const TPlotKernels& kernels = kPlotKernels.For(set);
+    return ByOutputsOrDraws(
+        stream, outputsX.size(), [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, outputsX.data(), outputsX.size()); },
+        [&](std::span<const double> xs, std::span<const double> ys) {
+            return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
+        });
 }
 
 std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
@@ -93,6 +114,19 @@ std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<co
     const std::int64_t inside = kPlotKernels.For(set).CountOutputs(outputsX.data(), outputsY.data(), outputsX.size());
     if (inside == kUnsure)
         return std::nullopt;
+    return inside;
+}
+
+std::optional<std::int64_t> PlotByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
+                                              std::span<const std::uint64_t> outputsY, SquareHits& hits)
+{
+    std::vector<std::uint64_t> offsets(outputsX.size());
+    const std::int64_t inside =
+        kPlotKernels.For(set).PlotOutputs(outputsX.data(), outputsY.data(), outputsX.size(), offsets.data());
+    if (inside == kUnsure)
+        return std::nullopt;
+    for (const std::uint64_t offset : offsets)
+        hits.Pixels.at(offset) = 1;
     return inside;
 }
 
@@ -119,9 +153,10 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
     return CountInsideWith(ChosenInstructionSet(), drawsX, drawsY, side, check);
 }
 
-std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits)
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side,
+                             SquareHits& hits)
 {
-    return PlotDrawnPointsWith(ChosenInstructionSet(), stream, drawsX, side, hits);
+    return PlotDrawnPointsWith(ChosenInstructionSet(), stream, outputsX, side, hits);
 }
 
 std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side)

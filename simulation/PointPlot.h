@@ -58,12 +58,12 @@ private:
 // the table is ever written.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         SquareHits& hits);
-// Draws drawsX.size() points from the program's generator, the same draws its DrawPoints(drawsX, ys)
-// gives, and plots them as PlotPoints does: the x draws are left in drawsX, the y draws go
-// straight from the generator's lanes to the plotting (TRandomStream::WithLanes), which makes the
-// two overlap. The stream is left where DrawPoints leaves it.
-std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<double> drawsX, std::int32_t side, SquareHits& hits);
-
+// Draws outputsX.size() points from the program's generator, the draws its DrawPoints gives for
+// that many, and plots them as PlotPoints plots those draws, by a faster way: from the integers the
+// draws are made of, straight from the generator's lanes. outputsX is room for the x outputs. The
+// stream is left where DrawPoints leaves it. side != 0.
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side,
+                             SquareHits& hits);
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
 // construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
 // check, two vector instructions for eight points, would cost a long run a twentieth of its time.
@@ -87,7 +87,7 @@ std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> ou
 // the copies of the set chosen for the program (ChosenInstructionSet).
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
-std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<double> drawsX,
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
                                  std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
@@ -97,9 +97,13 @@ void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas)
 // CountDrawnPoints' rule on given outputs: how many of the points whose draws are
 // (output >> 11) · 2^-53 lie inside, the x draws' outputs in outputsX and the y draws' in outputsY
 // (as long), decided by the outputs' integers alone, whatever the side; or nothing when a point
-// lies too near the circle for them, and CountDrawnPoints would take the exact way.
+// lies too near the circle for them, and CountDrawnPoints would take the draws' way.
 std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
                                                std::span<const std::uint64_t> outputsY);
+// PlotDrawnPoints' rule the same way: the count, with the points' pixels marked in `hits`; or
+// nothing, with nothing marked, when a point lies too near the circle or a pixel's edge.
+std::optional<std::int64_t> PlotByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
+                                              std::span<const std::uint64_t> outputsY, SquareHits& hits);
 
 // Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
 // canvas's edges are dropped.

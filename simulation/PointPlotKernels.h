@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// What CountDrawnOutputs and CountOutputs give for a block with a point too near the circle for
-// the outputs' integers to decide.
+// What the kernels that decide by outputs give for a block with a point too near the circle, or
+// a pixel's edge, for the outputs' integers to decide.
 inline constexpr std::int64_t kUnsure = -1;
 
 // The plotter's hot loops, one copy for each instruction set: each built from PointPlotLoops.h by a
@@ -18,17 +18,20 @@ inline constexpr std::int64_t kUnsure = -1;
 struct TPlotKernels {
     std::int64_t (*PlotPoints)(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side,
                                std::uint8_t* hits);
-    // Draws the x draws into drawsX first, then plots as the y draws come from the stream.
-    std::int64_t (*PlotDrawnPoints)(TRandomStream& stream, double* drawsX, std::size_t count, std::int32_t side,
-                                    std::uint8_t* hits);
     // CountInside, checked and with TDrawCheck::KnownInRange.
     std::int64_t (*CountInside)(const double* drawsX, const double* drawsY, std::size_t count, std::int32_t side);
     std::int64_t (*CountInsideInRange)(const double* drawsX, const double* drawsY, std::size_t count,
                                        std::int32_t side);
-    // The count of `count` points from their generator's outputs, by their integers, or kUnsure
-    // where a point lies too near the circle for them: drawn from the stream, as DrawPoints draws
-    // them, the x outputs stored at outputsX first; or stored.
+    // The count of `count` points from their generator's outputs, by their integers, with their
+    // pixels marked when plotting, or kUnsure, with nothing marked, where a point lies too near the
+    // circle or a pixel's edge for them: drawn from the stream, as DrawPoints draws them, the x
+    // outputs stored at outputsX first (and then, when plotting, the pixels' offsets in the table
+    // over them); or stored, the pixels' offsets put at `offsets` and not marked.
+    std::int64_t (*PlotDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
+                                     std::uint8_t* hits);
     std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count);
+    std::int64_t (*PlotOutputs)(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count,
+                                std::uint64_t* offsets);
     std::int64_t (*CountOutputs)(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count);
     // The hit pixels of the square's first rows and columns painted red on a canvas whose square
     // starts at `square`.

@@ -418,92 +418,19 @@ std::int64_t CountStoredPoints(const double* drawsX, const double* drawsY, std::
     return DecideStoredPoints<kSet, false, kCheckRange>(drawsX, drawsY, count, side, nullptr);
 }
 
-// Points drawn from the stream: the x draws stored at drawsX first, as Fill stores them, then the
-// y draws taken from the stream's lanes the moment a group needs them, a turn of its lanes at a
-// time (random_lanes::kPartsAtOnce). The marking writes to memory once a point, about as fast as
-// the processor writes, and making the draws here puts the generator's arithmetic between those
-// writes, where a block of draws made first would leave the two one after the other. The lanes
-// step once for every eight points, as when the draws are stored: the draws of a last step's lanes
-// beyond `count` are dropped. Plotting checks the draws' range like any other: it is what keeps
-// every write inside the table.
-template <TInstructionSet kSet>
-std::int64_t PlotGeneratedPoints(TRandomStream& stream, double* drawsX, std::size_t count, std::int32_t side,
-                                 std::uint8_t* hits)
-{
-    constexpr int kAtOnce = random_lanes::kPartsAtOnce<kSet>;
-    using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
-    using Double = DoubleOf<kSet>;
-    constexpr std::size_t kSteps = kGroupSteps<true>;
-    constexpr std::size_t kWidth = kPartLanes<kSet>;
-    constexpr std::size_t kStepPoints = kAtOnce * kWidth;
-    constexpr std::size_t kGroupPoints = kSteps * kStepPoints;
-    using Pass = GroupPass<kSet, true, true, kGroupPoints>;
-    FillDraws<kSet>(stream, drawsX, count);
-    const std::size_t groups = count / kLanes / kSteps;
-    // The steps after the groups', the last one perhaps not whole.
-    const std::size_t restSteps = (count - groups * kSteps * kLanes + kLanes - 1) / kLanes;
-    Pass pass(side, hits);
-    stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
-        const double* x = drawsX + first;
-        for (std::size_t group = 0; group < groups; ++group, x += kSteps * kLanes) {
-            alignas(64) double ys[kGroupPoints];
-            pass.Decide(
-                [&](typename Pass::Fast& fast, std::int64_t* offsets) __attribute__((always_inline)) {
-#pragma GCC unroll 8
-                    for (std::size_t step = 0; step < kSteps; ++step) {
-                        Double stepX[kAtOnce];
-                        Double stepY[kAtOnce];
-                        lanes.Next(stepY);
-#pragma GCC unroll 4
-                        for (int part = 0; part < kAtOnce; ++part) {
-                            stepX[part] = Load<Double>(x + step * kLanes + part * kWidth);
-                            // Kept for the exact way; the store costs no arithmetic.
-                            Store(ys + step * kStepPoints + part * kWidth, stepY[part]);
-                        }
-                        fast.AddStep(stepX, stepY, offsets + step * kStepPoints);
-                    }
-                },
-                [&](double* xs, double* exactYs) __attribute__((always_inline)) {
-                    for (std::size_t step = 0; step < kSteps; ++step)
-                        std::memcpy(xs + step * kStepPoints, x + step * kLanes, kStepPoints * sizeof(double));
-                    std::memcpy(exactYs, ys, sizeof ys);
-                });
-        }
-        // The rest of the turn's points, the exact way: they are few, and a last step's lanes
-        // beyond `count` are left out.
-        alignas(64) double restX[kGroupPoints];
-        alignas(64) double restY[kGroupPoints];
-        std::size_t rest = 0;
-        for (std::size_t step = 0; step < restSteps; ++step) {
-            Double made[kAtOnce];
-            lanes.Next(made);
-            alignas(64) double stored[kStepPoints];
-            for (int part = 0; part < kAtOnce; ++part)
-                Store(stored + part * kWidth, made[part]);
-            const std::size_t point = (groups * kSteps + step) * kLanes + first;
-            for (std::size_t lane = 0; lane < kStepPoints && point + lane < count; ++lane, ++rest) {
-                restX[rest] = drawsX[point + lane];
-                restY[rest] = stored[lane];
-            }
-        }
-        pass.DecideRest(restX, restY, rest);
-    });
-    return pass.Finish();
-}
-
-// Counting from the generator's outputs. Once the square is full only the count is left, and it
-// needs no double at all: a draw is d = m·2^-53, m an output's upper 53 bits, so whether a point
-// lies inside is a question about two integers, answered here from the outputs' upper 31 bits.
+// Counting and plotting from the generator's outputs. A draw is d = m·2^-53, m an output's upper
+// 53 bits, so where a point lands and whether it lies inside are questions about two integers,
+// answered here from the outputs' upper 31 bits, with no double made at all.
 //
-// Why those suffice. With a = m_x >> 22 and b = m_y >> 22 (an output shifted right by 33), m_x lies
-// in [a·2^22, (a + 1)·2^22), so Q = dx² + dy² = (m_x² + m_y²)·2^-106 lies in
+// The circle. With a = m_x >> 22 and b = m_y >> 22 (an output shifted right by 33), m_x lies in
+// [a·2^22, (a + 1)·2^22), so Q = dx² + dy² = (m_x² + m_y²)·2^-106 lies in
 // [A·2^-62, (A + 2a + 2b + 2)·2^-62) with A = a² + b² < 2^63, and 2a + 2b + 2 < 2^33. The exact rule
 // rounds each coordinate to 64 bits, then 53, each square and their sum to 64, and compares with
 // side² (PlotPointExact); above, that puts S/side² within 2^-49.9 of Q, whatever the side. So a
 // point is inside when Q < 1 - 2^-49.9, which A < 2^62 - 2^34 makes certain (A + 2^33 + 2^12.1 is
 // still below 2^62), and outside when Q > 1 + 2^-49.9, which A >= 2^62 + 2^32 makes certain. Between
 // the two lies a band of about 2^-28 of the square's area along the circle: a block with a point
-// in it, about one in 250 000 of the run's blocks of 1024, is left to the exact way.
+// in it, about one in 250 000 of the run's blocks of 1024, is left to the draws.
 //
 // Both bounds are multiples of 2^32, so only A's upper 32 bits decide, and where a step's sums
 // fill two registers or more, their upper halves are compared as 32-bit lanes, twice as many at
@@ -512,63 +439,84 @@ std::int64_t PlotGeneratedPoints(TRandomStream& stream, double* drawsX, std::siz
 constexpr std::uint64_t kSureInsideBelow = (std::uint64_t{1} << 62) - (std::uint64_t{1} << 34);
 constexpr std::uint64_t kSureOutsideFrom = (std::uint64_t{1} << 62) + (std::uint64_t{1} << 32);
 
-// (output >> 33)² in each lane, below 2^62. Compilers multiply 64-bit lanes in full (three
+// The pixel. With a as above, t = 200·d·2^31 lies in [200a, 200a + 200). The exact column is 50
+// plus 200·d + e rounded to an integer, halves to even, with |e| < 2^-44.3 whatever the side (above),
+// so w = (200·d + e)·2^31 + 2^30, the value plus a half in units of 2^-31, lies strictly between
+// V = 200a + 2^30 - 1 and V + 202 (2^31·|e| < 1). Where V mod 2^31 <= 2^31 - 202, no multiple of
+// 2^31 lies in (V, V + 202): then 200·d + e + 1/2 is no integer, so 200·d + e is no half, and its
+// integer part, the column less 50, is V >> 31, whichever way halves go. Doubled, P = 2V =
+// 400a + 2^31 - 2 holds that column in its upper 32 bits and 2·(V mod 2^31) in its lower ones: the
+// column is sure while the lower half is at most 2^32 - 404. The row is the same from the y output
+// (the square's top is 0). A coordinate is unsure with probability 403·2^-32, about 2^-23.3, and a
+// block of 1024 points with an unsure one, about one in 5 000, is left to the draws too.
+//
+// Every output makes a pixel inside the table: a < 2^31 puts P's upper half at 200 at most.
+constexpr std::uint64_t kColumnScale = 2 * kSquareSize;
+constexpr std::uint64_t kColumnHalf = (std::uint64_t{1} << 31) - 2;
+constexpr std::uint32_t kSurePixelLowHalf = 0xFFFFFFFFu - 403;
+
+// a·b in each lane, of a and b below 2^32. Compilers multiply 64-bit lanes in full (three
 // multiplications a lane on x86, and Advanced SIMD has no 64-bit multiplication at all), where
 // one of 32 by 32 bits to 64 suffices: each set's is written out.
 template <TInstructionSet kSet>
-[[gnu::always_inline]] inline UnsignedOf<kSet> SquaredUpperBits(UnsignedOf<kSet> outputs)
+[[gnu::always_inline]] inline UnsignedOf<kSet> ProductOfLow32(UnsignedOf<kSet> a, UnsignedOf<kSet> b)
 {
     using Unsigned = UnsignedOf<kSet>;
-    const Unsigned high = random_lanes::ShiftRight<33>(outputs);
 #if defined(__x86_64__)
     if constexpr (kSet == TInstructionSet::Avx512) {
         // Masked with every lane kept: the plain intrinsic starts from an undefined vector, of
         // which GCC 12 warns.
-        const auto v = __builtin_bit_cast(__m512i, high);
-        return __builtin_bit_cast(Unsigned, _mm512_maskz_mul_epu32(static_cast<__mmask8>(0xFF), v, v));
+        return __builtin_bit_cast(Unsigned, _mm512_maskz_mul_epu32(static_cast<__mmask8>(0xFF),
+                                                                   __builtin_bit_cast(__m512i, a),
+                                                                   __builtin_bit_cast(__m512i, b)));
     } else if constexpr (kSet == TInstructionSet::Avx2) {
-        const auto v = __builtin_bit_cast(__m256i, high);
-        return __builtin_bit_cast(Unsigned, _mm256_mul_epu32(v, v));
+        return __builtin_bit_cast(Unsigned,
+                                  _mm256_mul_epu32(__builtin_bit_cast(__m256i, a), __builtin_bit_cast(__m256i, b)));
     } else {
-        const auto v = __builtin_bit_cast(__m128i, high);
-        return __builtin_bit_cast(Unsigned, _mm_mul_epu32(v, v));
+        return __builtin_bit_cast(Unsigned,
+                                  _mm_mul_epu32(__builtin_bit_cast(__m128i, a), __builtin_bit_cast(__m128i, b)));
     }
 #elif defined(__ARM_NEON)
-    const uint32x2_t narrow = vmovn_u64(__builtin_bit_cast(uint64x2_t, high));
-    return __builtin_bit_cast(Unsigned, vmull_u32(narrow, narrow));
+    return __builtin_bit_cast(Unsigned, vmull_u32(vmovn_u64(__builtin_bit_cast(uint64x2_t, a)),
+                                                  vmovn_u64(__builtin_bit_cast(uint64x2_t, b))));
 #elif defined(__wasm_simd128__)
-    const v128_t v = __builtin_bit_cast(v128_t, high);
-    const v128_t low = wasm_i32x4_shuffle(v, v, 0, 2, 0, 2);
-    return __builtin_bit_cast(Unsigned, wasm_u64x2_extmul_low_u32x4(low, low));
+    const v128_t va = __builtin_bit_cast(v128_t, a);
+    const v128_t vb = __builtin_bit_cast(v128_t, b);
+    return __builtin_bit_cast(Unsigned, wasm_u64x2_extmul_low_u32x4(wasm_i32x4_shuffle(va, va, 0, 2, 0, 2),
+                                                                    wasm_i32x4_shuffle(vb, vb, 0, 2, 0, 2)));
 #else
     // No vector unit: lane by lane, where a 32-bit processor multiplies 32 by 32 bits to 64 in one
     // instruction.
-    Unsigned squares;
-    for (std::size_t lane = 0; lane < sizeof squares / sizeof squares[0]; ++lane) {
-        const auto h = static_cast<std::uint32_t>(high[lane]);
-        squares[lane] = std::uint64_t{h} * h;
-    }
-    return squares;
+    Unsigned products;
+    for (std::size_t lane = 0; lane < sizeof products / sizeof products[0]; ++lane)
+        products[lane] = std::uint64_t{static_cast<std::uint32_t>(a[lane])} * static_cast<std::uint32_t>(b[lane]);
+    return products;
 #endif
 }
 
 using Signed32x4 = std::int32_t __attribute__((vector_size(16)));
 using Signed32x8 = std::int32_t __attribute__((vector_size(32)));
 using Signed32x16 = std::int32_t __attribute__((vector_size(64)));
+using Unsigned32x4 = std::uint32_t __attribute__((vector_size(16)));
+using Unsigned32x8 = std::uint32_t __attribute__((vector_size(32)));
+using Unsigned32x16 = std::uint32_t __attribute__((vector_size(64)));
 
 template <std::size_t kBytes>
-struct Signed32Of;
+struct Lanes32Of;
 template <>
-struct Signed32Of<16> {
-    using Type = Signed32x4;
+struct Lanes32Of<16> {
+    using Signed = Signed32x4;
+    using Unsigned = Unsigned32x4;
 };
 template <>
-struct Signed32Of<32> {
-    using Type = Signed32x8;
+struct Lanes32Of<32> {
+    using Signed = Signed32x8;
+    using Unsigned = Unsigned32x8;
 };
 template <>
-struct Signed32Of<64> {
-    using Type = Signed32x16;
+struct Lanes32Of<64> {
+    using Signed = Signed32x16;
+    using Unsigned = Unsigned32x16;
 };
 
 // The upper halves of two registers of sums in one register's 32-bit lanes, a's and b's in turn.
@@ -577,7 +525,7 @@ struct Signed32Of<64> {
 template <TInstructionSet kSet>
 [[gnu::always_inline]] inline auto UpperHalves(UnsignedOf<kSet> a, UnsignedOf<kSet> b)
 {
-    using Halves = typename Signed32Of<sizeof a>::Type;
+    using Halves = typename Lanes32Of<sizeof a>::Signed;
     constexpr int u = std::endian::native == std::endian::little ? 1 : 0;
     const auto a32 = __builtin_bit_cast(Halves, a);
     const auto b32 = __builtin_bit_cast(Halves, b);
@@ -603,8 +551,11 @@ public:
     {
         Unsigned sums[kStepParts];
 #pragma GCC unroll 4
-        for (int part = 0; part < kStepParts; ++part)
-            sums[part] = SquaredUpperBits<kSet>(x[part]) + SquaredUpperBits<kSet>(y[part]);
+        for (int part = 0; part < kStepParts; ++part) {
+            const Unsigned a = random_lanes::ShiftRight<33>(x[part]);
+            const Unsigned b = random_lanes::ShiftRight<33>(y[part]);
+            sums[part] = ProductOfLow32<kSet>(a, a) + ProductOfLow32<kSet>(b, b);
+        }
         if constexpr (kPairs) {
             constexpr auto kInsideUpper = static_cast<std::int32_t>(kSureInsideBelow >> 32);
             constexpr auto kOutsideUpper = static_cast<std::int32_t>(kSureOutsideFrom >> 32);
@@ -623,22 +574,6 @@ public:
         points_ += kStepParts * kPartLanes<kSet>;
     }
 
-    // A step of which only the first `valid` lanes are points: the others' bits are all set, which
-    // puts them far outside, in both counts, as points outside.
-    [[gnu::always_inline]] void AddFirstLanes(const Step& x, const Step& y, std::size_t valid)
-    {
-        Step lastX;
-        Step lastY;
-        for (int part = 0; part < kStepParts; ++part) {
-            Unsigned beyond;
-            for (int lane = 0; lane < kPartLanes<kSet>; ++lane)
-                beyond[lane] = static_cast<std::size_t>(part * kPartLanes<kSet> + lane) < valid ? 0 : ~std::uint64_t{0};
-            lastX[part] = x[part] | beyond;
-            lastY[part] = y[part] | beyond;
-        }
-        Add(lastX, lastY);
-    }
-
     // Whether no point lay in the band, so that those not surely outside are inside.
     [[gnu::always_inline]] bool Sure() const { return AndOfLanes(~(notSureInside_ ^ notSureOutside_)) == -1; }
 
@@ -646,62 +581,206 @@ public:
 
 private:
     static constexpr bool kPairs = kStepParts % 2 == 0;
-    using Counts = std::conditional_t<kPairs, typename Signed32Of<sizeof(Unsigned)>::Type, SignedOf<kSet>>;
+    using Counts = std::conditional_t<kPairs, typename Lanes32Of<sizeof(Unsigned)>::Signed, SignedOf<kSet>>;
 
     Counts notSureInside_{};
     Counts notSureOutside_{};
     std::int64_t points_ = 0;
 };
 
-// The count of a block of the program's generator, or kUnsure: its x outputs stored at outputsX,
-// as Fill stores the draws made of them (those of a last step that is not whole stay in
-// registers), then its y outputs taken with them straight from the lanes.
-template <TInstructionSet kSet>
-std::int64_t CountGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count)
+// A block's pixels from their outputs, a step of eight at a time: each point's offset in the table
+// of hits, row × 201 + column, and the largest 32-bit half of the doubled columns and rows P, of
+// which only the lower ones can exceed the bound (the upper ones are pixels, 200 at most).
+template <TInstructionSet kSet, int kStepParts = kParts<kSet>>
+class PixelOffsets {
+public:
+    using Unsigned = UnsignedOf<kSet>;
+    using Step = Unsigned[kStepParts];
+
+    // The step's offsets go to `offsets`, in the points' order.
+    [[gnu::always_inline]] void Add(const Step& x, const Step& y, std::uint64_t* offsets)
+    {
+        constexpr Unsigned kScale = Unsigned{} + kColumnScale;
+        constexpr Unsigned kRowPixels = Unsigned{} + kSquarePixels;
+#pragma GCC unroll 4
+        for (int part = 0; part < kStepParts; ++part) {
+            const Unsigned column = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(x[part]), kScale) + kColumnHalf;
+            const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y[part]), kScale) + kColumnHalf;
+            Keep(column);
+            Keep(row);
+            Store(offsets + part * kPartLanes<kSet>,
+                  ProductOfLow32<kSet>(random_lanes::ShiftRight<32>(row), kRowPixels) +
+                      random_lanes::ShiftRight<32>(column));
+        }
+    }
+
+    // Whether every pixel added is sure.
+    [[gnu::always_inline]] bool Sure() const
+    {
+        std::uint32_t largest = 0;
+        for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
+            largest = largest_[lane] > largest ? largest_[lane] : largest;
+        return largest <= kSurePixelLowHalf;
+    }
+
+private:
+    using Halves = typename Lanes32Of<sizeof(Unsigned)>::Unsigned;
+
+    [[gnu::always_inline]] void Keep(Unsigned doubled)
+    {
+        const auto halves = __builtin_bit_cast(Halves, doubled);
+        largest_ = halves > largest_ ? halves : largest_;
+    }
+
+    Halves largest_{};
+};
+
+// A last step of which only the first `valid` lanes are points: the others' bits are all set,
+// which puts them far outside the circle, counted among the points outside, and on sure pixels,
+// which are never marked.
+template <TInstructionSet kSet, int kStepParts>
+[[gnu::always_inline]] inline void SetLanesBeyond(UnsignedOf<kSet> (&x)[kStepParts], UnsignedOf<kSet> (&y)[kStepParts],
+                                                  std::size_t valid)
 {
-    constexpr int kAtOnce = random_lanes::kPartsAtOnce<kSet>;
-    using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
+    for (int part = 0; part < kStepParts; ++part) {
+        UnsignedOf<kSet> beyond;
+        for (int lane = 0; lane < kPartLanes<kSet>; ++lane)
+            beyond[lane] = static_cast<std::size_t>(part * kPartLanes<kSet> + lane) < valid ? 0 : ~std::uint64_t{0};
+        x[part] |= beyond;
+        y[part] |= beyond;
+    }
+}
+
+// Marks the pixels at the offsets.
+[[gnu::always_inline]] inline void MarkPixels(const std::uint64_t* offsets, std::size_t count, std::uint8_t* hits)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        hits[offsets[i]] = 1;
+}
+
+// A plotted group's steps are kPlotGroupSteps; its pixels are marked once it is known to be sure,
+// after the group that follows it has been worked out. Marked at the block's end instead, the
+// writes would come one after another, each waiting for its line of the table (40 KB, more than
+// some processors' first-level cache); this way they overlap the next group's arithmetic.
+constexpr std::size_t kPlotGroupSteps = 4;
+
+// How many registers' worth of lanes a loop deciding from outputs steps at a time. AVX2 plots a
+// register at a time: the two parts' state would leave too few of its sixteen registers for the
+// plotting, whose values would then go to memory and back. Elsewhere, and for AVX2's counting, as
+// many as the generator steps.
+template <TInstructionSet kSet, bool kPlot>
+inline constexpr int kDecidePartsAtOnce =
+#if defined(__x86_64__)
+    kPlot && kSet == TInstructionSet::Avx2 ? 1 : random_lanes::kPartsAtOnce<kSet>;
+#else
+    random_lanes::kPartsAtOnce<kSet>;
+#endif
+
+// A block of the program's generator counted, and when plotting its pixels marked; or kUnsure,
+// with only pixels of its own points marked, and perhaps not all: its x outputs stored at
+// outputsX, as Fill stores the draws made of them (those of a last step that is not whole apart),
+// then its y outputs taken with them straight from the lanes. Plotting writes each point's pixel
+// offset over its x output, and marks a group's pixels when they are all sure.
+template <TInstructionSet kSet, bool kPlot>
+std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
+                                    std::uint8_t* hits)
+{
     using Unsigned = UnsignedOf<kSet>;
     constexpr int kWidth = kPartLanes<kSet>;
     const std::size_t wholeSteps = count / kLanes;
     const std::size_t rest = count % kLanes;
-    CircleCounts<kSet, kAtOnce> counts;
-    stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
-        Unsigned step[kAtOnce];
-        std::uint64_t* const outputs = outputsX + first;
+    alignas(64) std::uint64_t lastX[kLanes] = {};
+    constexpr int kStoreParts = random_lanes::kPartsAtOnce<kSet>;
+    using StoreLanes = random_lanes::XoshiroLanes<kSet, kStoreParts>;
+    stream.WithLanes<kSet, kStoreParts>([&](StoreLanes& lanes, int first) __attribute__((always_inline)) {
+        Unsigned step[kStoreParts];
+        const auto store = [&](std::uint64_t* to) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+            for (int part = 0; part < kStoreParts; ++part)
+                Store(to + part * kWidth, step[part]);
+        };
         for (std::size_t done = 0; done < wholeSteps; ++done) {
             lanes.NextOutputs(step);
-#pragma GCC unroll 4
-            for (int part = 0; part < kAtOnce; ++part)
-                Store(outputs + done * kLanes + part * kWidth, step[part]);
-        }
-        Unsigned lastX[kAtOnce] = {};
-        if (rest != 0)
-            lanes.NextOutputs(lastX);
-        Unsigned x[kAtOnce];
-        for (std::size_t done = 0; done < wholeSteps; ++done) {
-            lanes.NextOutputs(step);
-#pragma GCC unroll 4
-            for (int part = 0; part < kAtOnce; ++part)
-                x[part] = Load<Unsigned>(outputs + done * kLanes + part * kWidth);
-            counts.Add(x, step);
+            store(outputsX + first + done * kLanes);
         }
         if (rest != 0) {
             lanes.NextOutputs(step);
-            const std::size_t left = rest > static_cast<std::size_t>(first) ? rest - first : 0;
-            counts.AddFirstLanes(lastX, step, left);
+            store(lastX + first);
         }
     });
-    return counts.Sure() ? counts.Inside() : kUnsure;
+
+    constexpr int kAtOnce = kDecidePartsAtOnce<kSet, kPlot>;
+    constexpr int kStepPoints = kAtOnce * kWidth;
+    using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
+    CircleCounts<kSet, kAtOnce> counts;
+    bool pixelsSure = true;
+    alignas(64) std::uint64_t lastOffsets[kLanes];
+    stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        Unsigned step[kAtOnce];
+        std::uint64_t* const outputs = outputsX + first;
+        // The steps from `from` to `to`, their pixels' offsets over their x outputs.
+        const auto decide = [&](std::size_t from, std::size_t to, PixelOffsets<kSet, kAtOnce>& pixels)
+                                __attribute__((always_inline)) {
+            Unsigned x[kAtOnce];
+            for (std::size_t done = from; done < to; ++done) {
+                lanes.NextOutputs(step);
+#pragma GCC unroll 4
+                for (int part = 0; part < kAtOnce; ++part)
+                    x[part] = Load<Unsigned>(outputs + done * kLanes + part * kWidth);
+                counts.Add(x, step);
+                if constexpr (kPlot)
+                    pixels.Add(x, step, outputs + done * kLanes);
+            }
+        };
+        const auto mark = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
+            for (std::size_t done = from; done < to; ++done)
+                MarkPixels(outputs + done * kLanes, kStepPoints, hits);
+        };
+        std::size_t waitingFrom = 0;
+        std::size_t waitingTo = 0;
+        for (std::size_t from = 0; from < wholeSteps; from += kPlotGroupSteps) {
+            const std::size_t to = from + kPlotGroupSteps < wholeSteps ? from + kPlotGroupSteps : wholeSteps;
+            PixelOffsets<kSet, kAtOnce> pixels;
+            decide(from, to, pixels);
+            if constexpr (kPlot) {
+                mark(waitingFrom, waitingTo);
+                const bool sure = pixels.Sure();
+                pixelsSure &= sure;
+                waitingFrom = from;
+                waitingTo = sure ? to : from;
+            }
+        }
+        mark(waitingFrom, waitingTo);
+        if (rest != 0) {
+            Unsigned x[kAtOnce];
+            lanes.NextOutputs(step);
+            for (int part = 0; part < kAtOnce; ++part)
+                x[part] = Load<Unsigned>(lastX + first + part * kWidth);
+            SetLanesBeyond<kSet>(x, step, rest > static_cast<std::size_t>(first) ? rest - first : 0);
+            counts.Add(x, step);
+            if constexpr (kPlot) {
+                PixelOffsets<kSet, kAtOnce> pixels;
+                pixels.Add(x, step, lastOffsets + first);
+                pixelsSure &= pixels.Sure();
+            }
+        }
+    });
+    if (!pixelsSure || !counts.Sure())
+        return kUnsure;
+    if constexpr (kPlot)
+        MarkPixels(lastOffsets, rest, hits);
+    return counts.Inside();
 }
 
-// The same for outputs stored, in order.
-template <TInstructionSet kSet>
-std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count)
+// The same for outputs stored, in order; the offsets go to `offsets`, and nothing is marked.
+template <TInstructionSet kSet, bool kPlot>
+std::int64_t DecideStoredOutputs(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count,
+                                 std::uint64_t* offsets)
 {
     using Unsigned = UnsignedOf<kSet>;
     constexpr int kWidth = kPartLanes<kSet>;
     CircleCounts<kSet> counts;
+    PixelOffsets<kSet> pixels;
     Unsigned x[kParts<kSet>];
     Unsigned y[kParts<kSet>];
     const std::size_t whole = count / kLanes * kLanes;
@@ -711,6 +790,8 @@ std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64
             y[part] = Load<Unsigned>(outputsY + first + part * kWidth);
         }
         counts.Add(x, y);
+        if constexpr (kPlot)
+            pixels.Add(x, y, offsets + first);
     }
     if (const std::size_t rest = count - whole) {
         alignas(64) std::uint64_t lastX[kLanes] = {};
@@ -721,9 +802,29 @@ std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64
             x[part] = Load<Unsigned>(lastX + part * kWidth);
             y[part] = Load<Unsigned>(lastY + part * kWidth);
         }
-        counts.AddFirstLanes(x, y, rest);
+        SetLanesBeyond<kSet>(x, y, rest);
+        counts.Add(x, y);
+        if constexpr (kPlot) {
+            alignas(64) std::uint64_t lastOffsets[kLanes];
+            pixels.Add(x, y, lastOffsets);
+            std::memcpy(offsets + whole, lastOffsets, rest * sizeof(std::uint64_t));
+        }
     }
-    return counts.Sure() ? counts.Inside() : kUnsure;
+    if (!counts.Sure() || (kPlot && !pixels.Sure()))
+        return kUnsure;
+    return counts.Inside();
+}
+
+template <TInstructionSet kSet>
+std::int64_t CountGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count)
+{
+    return DecideGeneratedOutputs<kSet, false>(stream, outputsX, count, nullptr);
+}
+
+template <TInstructionSet kSet>
+std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count)
+{
+    return DecideStoredOutputs<kSet, false>(outputsX, outputsY, count, nullptr);
 }
 
 // Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
@@ -745,10 +846,11 @@ consteval TPlotKernels PlotKernelsFor()
 {
     return {
         .PlotPoints = DecideStoredPoints<kSet, true, true>,
-        .PlotDrawnPoints = PlotGeneratedPoints<kSet>,
         .CountInside = CountStoredPoints<kSet, true>,
         .CountInsideInRange = CountStoredPoints<kSet, false>,
+        .PlotDrawnOutputs = DecideGeneratedOutputs<kSet, true>,
         .CountDrawnOutputs = CountGeneratedOutputs<kSet>,
+        .PlotOutputs = DecideStoredOutputs<kSet, true>,
         .CountOutputs = CountStoredOutputs<kSet>,
         .PaintRows = PaintRows,
     };

@@ -150,6 +150,14 @@ public:
                     return testing::AssertionFailure() << InstructionSetName(set) << " copy's integers, side " << side_
                                                        << ", block at point " << done << ": " << *counted
                                                        << " inside, the oracle counts " << exactInside;
+                fast_ = {};
+                const std::optional<std::int64_t> plotted = PlotByOutputsWith(set, outputsX, outputsY, fast_);
+                ++(plotted ? plotDecided_ : plotUndecided_);
+                if (plotted && (*plotted != exactInside || fast_.Pixels != exact_.Pixels))
+                    return testing::AssertionFailure() << InstructionSetName(set) << " copy's integers, side " << side_
+                                                       << ", block at point " << done << ": " << *plotted
+                                                       << " plotted inside (the oracle counts " << exactInside
+                                                       << "); " << FirstDifference(blockXs, blockYs);
             }
         }
         return testing::AssertionSuccess();
@@ -161,6 +169,9 @@ public:
     // copy that did.
     std::int64_t Decided() const { return decided_; }
     std::int64_t Undecided() const { return undecided_; }
+    // The same for plotting by them.
+    std::int64_t PlotDecided() const { return plotDecided_; }
+    std::int64_t PlotUndecided() const { return plotUndecided_; }
 
 private:
     std::string FirstDifference(std::span<const double> xs, std::span<const double> ys) const
@@ -192,6 +203,8 @@ private:
     std::int64_t inside_ = 0;
     std::int64_t decided_ = 0;
     std::int64_t undecided_ = 0;
+    std::int64_t plotDecided_ = 0;
+    std::int64_t plotUndecided_ = 0;
 };
 
 // The generator's copies build their draws differently (AVX-512 converts 64-bit integers, the others
@@ -277,23 +290,22 @@ protected:
 
 TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 {
-    using Plot = std::function<std::int64_t(TRandomStream&, std::span<double>, SquareHits&)>;
+    using Plot = std::function<std::int64_t(TRandomStream&, std::span<std::uint64_t>, SquareHits&)>;
     std::vector<std::pair<std::string, Plot>> plotters{
-        {"PlotDrawnPoints", [](auto& stream, auto drawsX, auto& hits) {
-             return PlotDrawnPoints(stream, drawsX, kSide, hits);
+        {"PlotDrawnPoints", [](auto& stream, auto outputs, auto& hits) {
+             return PlotDrawnPoints(stream, outputs, kSide, hits);
          }}};
     for (const TInstructionSet set : InstructionSets())
         if (ProcessorRuns(set))
             plotters.emplace_back(std::string(InstructionSetName(set)) + " copy",
-                                  [set](auto& stream, auto drawsX, auto& hits) {
-                                      return PlotDrawnPointsWith(set, stream, drawsX, kSide, hits);
+                                  [set](auto& stream, auto outputs, auto& hits) {
+                                      return PlotDrawnPointsWith(set, stream, outputs, kSide, hits);
                                   });
     for (const auto& [name, plot] : plotters) {
         TRandomStream drawn(GetParam().seed);
-        std::vector<double> drawnXs(GetParam().points);
+        std::vector<std::uint64_t> outputs(GetParam().points);
         SquareHits hits;
-        EXPECT_EQ(plot(drawn, drawnXs, hits), expectedInside_) << name;
-        EXPECT_EQ(drawnXs, xs_) << name;
+        EXPECT_EQ(plot(drawn, outputs, hits), expectedInside_) << name;
         EXPECT_TRUE(hits.Pixels == expected_.Pixels) << name;
         ExpectTheStreamGoesOnAsStored(drawn, name);
     }
@@ -389,9 +401,13 @@ void CompareRandomPoints(std::int32_t side, std::int64_t points)
     // The draws were uniform: about π/4 of them inside. A random point lies in the band along the
     // circle that the outputs' integers leave undecided with probability about 2^-28, so nearly
     // every block is decided by them (one of 1024 points is left undecided about once in 250 000).
+    // Plotting leaves a block to the draws also when a coordinate lies within 403·2^-32 of a
+    // pixel's edge, about once in 5 000 blocks of 1024 and in 1 250 of 4096.
     EXPECT_NEAR(static_cast<double>(comparison.Inside()) / comparison.Points(), std::numbers::pi / 4, 0.01);
     EXPECT_GT(comparison.Decided(), 0);
     EXPECT_LE(comparison.Undecided() * 1000, comparison.Decided());
+    EXPECT_GT(comparison.PlotDecided(), 0);
+    EXPECT_LE(comparison.PlotUndecided() * 200, comparison.PlotDecided());
 }
 
 class RandomDraws : public testing::TestWithParam<SideRow> {};
@@ -711,6 +727,26 @@ const DoubleRoundingRow kDoubleRoundingRows[] = {
 INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::ValuesIn(kDoubleRoundingRows),
     [](const testing::TestParamInfo<DoubleRoundingRow>& row) { return std::string(row.param.name); });
 
+// The draws that double rounding puts on a pixel half, by the outputs' integers: too near the
+// pixel's edge for them, as the column's draw and as the row's, and left to the draws.
+TEST_P(DoubleRoundingOnAHalf, AreLeftUndecidedByTheOutputsIntegers)
+{
+    const DoubleRoundingRow& row = GetParam();
+    ASSERT_LE(row.e, 53) << "a draw the generator can make";
+    const std::vector<double> draw{std::ldexp(static_cast<double>(row.m), -row.e)};
+    const std::vector<double> other{0.375};
+    for (const TInstructionSet set : InstructionSets()) {
+        if (!ProcessorRuns(set))
+            continue;
+        SquareHits hits;
+        EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(draw), OutputsOf(other), hits), std::nullopt)
+            << InstructionSetName(set) << ", as the column's";
+        EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(other), OutputsOf(draw), hits), std::nullopt)
+            << InstructionSetName(set) << ", as the row's";
+        EXPECT_TRUE(hits.Pixels == SquareHits{}.Pixels) << InstructionSetName(set) << ": nothing is marked";
+    }
+}
+
 // The same for the circle: draws, found likewise, whose double-rounded x is the largest coordinate
 // with x² + y² <= side² for the row's y (the sum in extended precision), while the
 // single rounding gives the next double, outside.
@@ -882,6 +918,120 @@ INSTANTIATE_TEST_SUITE_P(Bounds, IntegersAtTheirBounds, testing::Values(
     BoundRow{"AcrossTheOutsideBoundNearTheAxis", 100000, Decision::Outside, true},
     BoundRow{"AcrossTheOutsideBoundOnTheDiagonal", kDiagonal, Decision::Outside, true}),
     [](const testing::TestParamInfo<BoundRow>& row) { return std::string(row.param.name); });
+
+// ---- The pixels by the outputs' integers, at the bound of what they decide -------------------
+
+// With a the upper 31 bits of a coordinate's output, P = 400a + 2^31 - 2 holds the pixel in its
+// upper 32 bits, and the integers decide it while P's lower 32 bits are at most 2^32 - 404
+// (simulation/PointPlotLoops.h proves the bound). Each row is a draw beside the half c + 1/2: the
+// largest a below it that is decided, with the 22 bits below a all set, which puts the draw
+// nearest the half; the next a, across the bound; the smallest a above the half, decided, those
+// bits clear; and a draw exactly on a half.
+enum class NearTheHalf { SureBelow, AcrossTheBound, SureAbove, OnTheHalf };
+
+struct PixelBoundRow {
+    const char* name;
+    std::uint64_t column; // c
+    NearTheHalf place;
+};
+void PrintTo(const PixelBoundRow& row, std::ostream* os) { *os << row.name; }
+
+constexpr std::uint64_t kPixelHalf = (std::uint64_t{1} << 31) - 2;
+constexpr std::uint64_t kSurePixelLowHalf = (std::uint64_t{1} << 32) - 404;
+
+// The row's draw's upper 53 bits.
+std::uint64_t PixelBoundDraw(const PixelBoundRow& row)
+{
+    const std::uint64_t half = (row.column + 1) << 32; // P where the value reaches c + 1/2
+    switch (row.place) {
+    case NearTheHalf::SureBelow:
+        return ((half - (std::uint64_t{1} << 32) + kSurePixelLowHalf - kPixelHalf) / 400) << 22 | kLowBits;
+    case NearTheHalf::AcrossTheBound:
+        return ((half - (std::uint64_t{1} << 32) + kSurePixelLowHalf - kPixelHalf) / 400 + 1) << 22 | kLowBits;
+    case NearTheHalf::SureAbove:
+        return ((half - kPixelHalf + 399) / 400) << 22;
+    case NearTheHalf::OnTheHalf:
+        break;
+    }
+    // 200 × 2^-4 = 12.5: the row's column is 12.
+    return std::uint64_t{1} << 49;
+}
+
+class PixelsAtTheirBound : public testing::TestWithParam<PixelBoundRow> {};
+
+TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
+{
+    const PixelBoundRow& row = GetParam();
+    const std::uint64_t m = PixelBoundDraw(row);
+    const std::uint64_t p = 400 * (m >> 22) + kPixelHalf;
+    const bool decided = row.place == NearTheHalf::SureBelow || row.place == NearTheHalf::SureAbove;
+    // The premise: the draw lies where the row says, against the half and the bound.
+    const std::uint64_t expectedPixel = row.column + (row.place == NearTheHalf::SureAbove ? 1 : 0);
+    EXPECT_EQ(p >> 32, expectedPixel);
+    EXPECT_EQ((p & 0xFFFFFFFF) <= kSurePixelLowHalf, decided) << "P's lower half " << (p & 0xFFFFFFFF);
+    const double draw = std::ldexp(static_cast<double>(m), -53);
+    const double other = 0.375;
+    // The oracle agrees with every decision, for every side, as the column's draw and the row's.
+    if (decided) {
+        for (const SideRow& side : kSides) {
+            const int column = PlotPointExact(draw, other, side.side).Column - kSquareLeft;
+            const int pixelRow = PlotPointExact(other, draw, side.side).Row - kSquareTop;
+            EXPECT_EQ(column, static_cast<int>(expectedPixel)) << side.name;
+            EXPECT_EQ(pixelRow, static_cast<int>(expectedPixel)) << side.name;
+        }
+    }
+    // Alone, and at each place of a step among random points, which the integers decide.
+    TRandomStream random(0xC0u + static_cast<std::uint64_t>(row.place));
+    std::vector<double> xs(64);
+    std::vector<double> ys(64);
+    random.DrawPoints(xs, ys);
+    for (const TInstructionSet set : InstructionSets()) {
+        if (!ProcessorRuns(set))
+            continue;
+        for (const bool asColumn : {true, false}) {
+            const std::vector<double> drawX{asColumn ? draw : other};
+            const std::vector<double> drawY{asColumn ? other : draw};
+            SquareHits alone;
+            SquareHits aloneExact;
+            const std::int64_t aloneInside = PlotExactly(drawX, drawY, 5, aloneExact);
+            EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(drawX), OutputsOf(drawY), alone),
+                      decided ? std::optional(aloneInside) : std::nullopt)
+                << InstructionSetName(set) << (asColumn ? ", as the column's" : ", as the row's");
+            EXPECT_TRUE(alone.Pixels == (decided ? aloneExact : SquareHits{}).Pixels) << InstructionSetName(set);
+            for (std::size_t place = 0; place < 16; ++place) {
+                std::vector<double> placedXs = xs;
+                std::vector<double> placedYs = ys;
+                placedXs[place] = drawX[0];
+                placedYs[place] = drawY[0];
+                SquareHits exact;
+                const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, exact);
+                SquareHits hits;
+                EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(placedXs), OutputsOf(placedYs), hits),
+                          decided ? std::optional(oracle) : std::nullopt)
+                    << InstructionSetName(set) << ", at point " << place;
+                if (decided) {
+                    EXPECT_TRUE(hits.Pixels == exact.Pixels) << InstructionSetName(set) << ", at point " << place;
+                }
+            }
+        }
+    }
+}
+
+// The first and the last of the square's 200 halves, and 12.5, which a draw reaches exactly
+// (2^-4): there the draw across the bound has P's lower half at 2^32 - 402, the nearest the
+// bound can be, and lies within 2^-45 of the half, where the side decides the pixel.
+INSTANTIATE_TEST_SUITE_P(Bound, PixelsAtTheirBound, testing::Values(
+    PixelBoundRow{"SureBelowTheFirstHalf", 0, NearTheHalf::SureBelow},
+    PixelBoundRow{"AcrossTheBoundBelowTheFirstHalf", 0, NearTheHalf::AcrossTheBound},
+    PixelBoundRow{"SureAboveTheFirstHalf", 0, NearTheHalf::SureAbove},
+    PixelBoundRow{"SureBelowAnExactHalf", 12, NearTheHalf::SureBelow},
+    PixelBoundRow{"AcrossTheBoundBelowAnExactHalf", 12, NearTheHalf::AcrossTheBound},
+    PixelBoundRow{"SureAboveAnExactHalf", 12, NearTheHalf::SureAbove},
+    PixelBoundRow{"SureBelowTheLastHalf", 199, NearTheHalf::SureBelow},
+    PixelBoundRow{"AcrossTheBoundBelowTheLastHalf", 199, NearTheHalf::AcrossTheBound},
+    PixelBoundRow{"SureAboveTheLastHalf", 199, NearTheHalf::SureAbove},
+    PixelBoundRow{"OnTheExactHalf", 12, NearTheHalf::OnTheHalf}),
+    [](const testing::TestParamInfo<PixelBoundRow>& row) { return std::string(row.param.name); });
 
 // ---- Whatever the thread's floating-point environment -----------------------------------------
 
