@@ -617,22 +617,46 @@ public:
     // Whether every pixel added is sure.
     [[gnu::always_inline]] bool Sure() const
     {
-        std::uint32_t largest = 0;
-        for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
-            largest = largest_[lane] > largest ? largest_[lane] : largest;
-        return largest <= kSurePixelLowHalf;
+        if constexpr (kUnsignedMax) {
+            std::uint32_t largest = 0;
+            for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
+                largest = largest_[lane] > largest ? largest_[lane] : largest;
+            return largest <= kSurePixelLowHalf;
+        } else {
+            return AndOfLanes(~beyond_) == -1;
+        }
     }
 
 private:
     using Halves = typename Lanes32Of<sizeof(Unsigned)>::Unsigned;
+    using SignedHalves = typename Lanes32Of<sizeof(Unsigned)>::Signed;
+
+    // SSE2 has no unsigned maximum of 32-bit lanes, which its compiler makes of six instructions:
+    // there each half is compared instead, as a signed one with its sign bit flipped, which orders
+    // the unsigned halves as they are.
+    static constexpr bool kUnsignedMax =
+#if defined(__x86_64__)
+        kSet != TInstructionSet::Baseline;
+#else
+        true;
+#endif
 
     [[gnu::always_inline]] void Keep(Unsigned doubled)
     {
-        const auto halves = __builtin_bit_cast(Halves, doubled);
-        largest_ = halves > largest_ ? halves : largest_;
+        if constexpr (kUnsignedMax) {
+            const auto halves = __builtin_bit_cast(Halves, doubled);
+            largest_ = halves > largest_ ? halves : largest_;
+        } else {
+            constexpr auto kSignBit = static_cast<std::int32_t>(0x80000000u);
+            const auto flipped = __builtin_bit_cast(SignedHalves, doubled) ^ kSignBit;
+            beyond_ |= flipped > static_cast<std::int32_t>(kSurePixelLowHalf ^ 0x80000000u);
+        }
     }
 
+    // The largest half so far; where the halves are compared instead, -1 in each lane that had
+    // one beyond the bound.
     Halves largest_{};
+    SignedHalves beyond_{};
 };
 
 // A last step of which only the first `valid` lanes are points: the others' bits are all set,
@@ -756,7 +780,8 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             lanes.NextOutputs(step);
             for (int part = 0; part < kAtOnce; ++part)
                 x[part] = Load<Unsigned>(lastX + first + part * kWidth);
-            SetLanesBeyond<kSet>(x, step, rest > static_cast<std::size_t>(first) ? rest - first : 0);
+            const auto firstLane = static_cast<std::size_t>(first);
+            SetLanesBeyond<kSet>(x, step, rest > firstLane ? rest - firstLane : 0);
             counts.Add(x, step);
             if constexpr (kPlot) {
                 PixelOffsets<kSet, kAtOnce> pixels;
