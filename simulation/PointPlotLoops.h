@@ -714,13 +714,15 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
     const std::size_t wholeSteps = count / kLanes;
     const std::size_t rest = count % kLanes;
     alignas(64) std::uint64_t lastX[kLanes] = {};
-    constexpr int kStoreParts = random_lanes::kPartsAtOnce<kSet>;
-    using StoreLanes = random_lanes::XoshiroLanes<kSet, kStoreParts>;
-    stream.WithLanes<kSet, kStoreParts>([&](StoreLanes& lanes, int first) __attribute__((always_inline)) {
-        Unsigned step[kStoreParts];
+    // The x outputs of a turn of the lanes: in the same turns as the y outputs, unless the loop
+    // below takes fewer lanes at a time than the generator steps best; then in turns of their own,
+    // which cost the lanes' state a trip to memory and back.
+    const auto storeX = [&](auto& lanes, int first) __attribute__((always_inline)) {
+        constexpr int kParts = std::remove_reference_t<decltype(lanes)>::kParts;
+        Unsigned step[kParts];
         const auto store = [&](std::uint64_t* to) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-            for (int part = 0; part < kStoreParts; ++part)
+            for (int part = 0; part < kParts; ++part)
                 Store(to + part * kWidth, step[part]);
         };
         for (std::size_t done = 0; done < wholeSteps; ++done) {
@@ -731,21 +733,29 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             lanes.NextOutputs(step);
             store(lastX + first);
         }
-    });
-
+    };
+    constexpr int kStoreParts = random_lanes::kPartsAtOnce<kSet>;
     constexpr int kAtOnce = kDecidePartsAtOnce<kSet, kPlot>;
+    if constexpr (kAtOnce != kStoreParts) {
+        using StoreLanes = random_lanes::XoshiroLanes<kSet, kStoreParts>;
+        stream.WithLanes<kSet, kStoreParts>(
+            [&](StoreLanes& lanes, int first) __attribute__((always_inline)) { storeX(lanes, first); });
+    }
+
     constexpr int kStepPoints = kAtOnce * kWidth;
     using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
     CircleCounts<kSet, kAtOnce> counts;
+    PixelOffsets<kSet, kAtOnce> pixels; // a group's, when plotting
     bool pixelsSure = true;
     alignas(64) std::uint64_t lastOffsets[kLanes];
     stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        if constexpr (kAtOnce == kStoreParts)
+            storeX(lanes, first);
         Unsigned step[kAtOnce];
+        Unsigned x[kAtOnce];
         std::uint64_t* const outputs = outputsX + first;
         // The steps from `from` to `to`, their pixels' offsets over their x outputs.
-        const auto decide = [&](std::size_t from, std::size_t to, PixelOffsets<kSet, kAtOnce>& pixels)
-                                __attribute__((always_inline)) {
-            Unsigned x[kAtOnce];
+        const auto decide = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
             for (std::size_t done = from; done < to; ++done) {
                 lanes.NextOutputs(step);
 #pragma GCC unroll 4
@@ -760,23 +770,24 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             for (std::size_t done = from; done < to; ++done)
                 MarkPixels(outputs + done * kLanes, kStepPoints, hits);
         };
-        std::size_t waitingFrom = 0;
-        std::size_t waitingTo = 0;
-        for (std::size_t from = 0; from < wholeSteps; from += kPlotGroupSteps) {
-            const std::size_t to = from + kPlotGroupSteps < wholeSteps ? from + kPlotGroupSteps : wholeSteps;
-            PixelOffsets<kSet, kAtOnce> pixels;
-            decide(from, to, pixels);
-            if constexpr (kPlot) {
+        if constexpr (kPlot) {
+            std::size_t waitingFrom = 0;
+            std::size_t waitingTo = 0;
+            for (std::size_t from = 0; from < wholeSteps; from += kPlotGroupSteps) {
+                const std::size_t to = from + kPlotGroupSteps < wholeSteps ? from + kPlotGroupSteps : wholeSteps;
+                pixels = {};
+                decide(from, to);
                 mark(waitingFrom, waitingTo);
                 const bool sure = pixels.Sure();
                 pixelsSure &= sure;
                 waitingFrom = from;
                 waitingTo = sure ? to : from;
             }
+            mark(waitingFrom, waitingTo);
+        } else {
+            decide(0, wholeSteps);
         }
-        mark(waitingFrom, waitingTo);
         if (rest != 0) {
-            Unsigned x[kAtOnce];
             lanes.NextOutputs(step);
             for (int part = 0; part < kAtOnce; ++part)
                 x[part] = Load<Unsigned>(lastX + first + part * kWidth);
@@ -784,7 +795,7 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             SetLanesBeyond<kSet>(x, step, rest > firstLane ? rest - firstLane : 0);
             counts.Add(x, step);
             if constexpr (kPlot) {
-                PixelOffsets<kSet, kAtOnce> pixels;
+                pixels = {};
                 pixels.Add(x, step, lastOffsets + first);
                 pixelsSure &= pixels.Sure();
             }
