@@ -276,10 +276,9 @@ inline void TRandomStream::WithLanes(LanesLoop&& loop)
 
 namespace {
 
-// Fill's loop. Never inlined into the plotter's, which calls it for its x draws: there its lanes
-// and stores would take registers that the plotting loop after it then lacks.
+// Fill's loop.
 template <TInstructionSet kSet>
-[[gnu::noinline]] void FillDraws(TRandomStream& stream, double* draws, std::size_t count)
+void FillDraws(TRandomStream& stream, double* draws, std::size_t count)
 {
     using Lanes = random_lanes::XoshiroLanes<kSet, random_lanes::kPartsAtOnce<kSet>>;
     constexpr int kLanes = TRandomStream::kLanes;
@@ -304,7 +303,9 @@ template <TInstructionSet kSet>
             alignas(64) double last[kLanes];
             lanes.Next(step);
             store(last);
-            const std::size_t kept = rest - first < Lanes::kParts * Lanes::kWidth ? rest - first : Lanes::kParts * Lanes::kWidth;
+            constexpr std::size_t kTurnLanes = Lanes::kParts * Lanes::kWidth;
+            const std::size_t left = rest - static_cast<std::size_t>(first);
+            const std::size_t kept = left < kTurnLanes ? left : kTurnLanes;
             std::memcpy(out, last, kept * sizeof(double));
         } else if (rest != 0) {
             lanes.Next(step); // every lane steps for the last step
