@@ -93,8 +93,13 @@ std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std
     const TPlotKernels& kernels = kPlotKernels.For(set);
     return ByOutputsOrDraws(
         stream, outputsX.size(),
-        [&](TRandomStream& s) { return kernels.PlotDrawnOutputs(s, outputsX.data(), outputsX.size(), hits.Pixels.data()); },
-        [&](std::span<const double> xs, std::span<const double> ys) { return PlotPointsWith(set, xs, ys, side, hits); });
+        [&](TRandomStream& s) {
+            return kernels.PlotDrawnOutputs(s, outputsX.data(), outputsX.size(), hits.Pixels.data());
+        },
+        [&](std::span<const double> xs, std::span<const double> ys) {
+            // The pixels already marked are the block's own: marking them again changes nothing.
+            return PlotPointsWith(set, xs, ys, side, hits);
+        });
 }
 
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
@@ -102,7 +107,8 @@ std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, st
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
     return ByOutputsOrDraws(
-        stream, outputsX.size(), [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, outputsX.data(), outputsX.size()); },
+        stream, outputsX.size(),
+        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, outputsX.data(), outputsX.size()); },
         [&](std::span<const double> xs, std::span<const double> ys) {
             return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
         });

@@ -64,6 +64,7 @@ std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> 
 // stream is left where DrawPoints leaves it. side != 0.
 std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side,
                              SquareHits& hits);
+
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
 // construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
 // check, two vector instructions for eight points, would cost a long run a twentieth of its time.

@@ -23,10 +23,11 @@ struct TPlotKernels {
     std::int64_t (*CountInsideInRange)(const double* drawsX, const double* drawsY, std::size_t count,
                                        std::int32_t side);
     // The count of `count` points from their generator's outputs, by their integers, with their
-    // pixels marked when plotting, or kUnsure, with nothing marked, where a point lies too near the
-    // circle or a pixel's edge for them: drawn from the stream, as DrawPoints draws them, the x
-    // outputs stored at outputsX first (and then, when plotting, the pixels' offsets in the table
-    // over them); or stored, the pixels' offsets put at `offsets` and not marked.
+    // pixels marked when plotting; or kUnsure where a point lies too near the circle or a pixel's
+    // edge for them. Drawn from the stream, as DrawPoints draws them: the x outputs stored at
+    // outputsX first (and, when plotting, the pixels' offsets in the table then over them), and
+    // when unsure only some of the block's own pixels marked. Or stored: the pixels' offsets put at
+    // `offsets`, none marked.
     std::int64_t (*PlotDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
                                      std::uint8_t* hits);
     std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count);
