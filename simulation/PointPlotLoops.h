@@ -588,17 +588,45 @@ private:
     std::int64_t points_ = 0;
 };
 
-// A block's pixels from their outputs, a step of eight at a time: each point's offset in the table
-// of hits, row × 201 + column, and the largest 32-bit half of the doubled columns and rows P, of
-// which only the lower ones can exceed the bound (the upper ones are pixels, 200 at most).
+// Whether a pixel's word holds its offset in the table in its upper half, above the column's
+// lower half: where the set multiplies 32-bit lanes (SSE2 does not, and its compiler would make
+// six instructions of one), that saves two shifts and a multiplication. Elsewhere the word is the
+// offset.
+template <TInstructionSet kSet>
+inline constexpr bool kOffsetsAbove =
+#if defined(__x86_64__)
+    kSet != TInstructionSet::Baseline;
+#else
+    true;
+#endif
+
+// The offset in a pixel's word.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline std::uint64_t OffsetOf(const std::uint64_t* word)
+{
+    if constexpr (kOffsetsAbove<kSet>) {
+        // The upper half alone, read where it lies.
+        std::uint32_t upper;
+        std::memcpy(&upper, reinterpret_cast<const char*>(word) + (std::endian::native == std::endian::little ? 4 : 0),
+                    sizeof upper);
+        return upper;
+    } else {
+        return *word;
+    }
+}
+
+// A block's pixels from their outputs, a step of eight at a time: each point's word, which holds
+// its offset in the table of hits, row × 201 + column (OffsetOf), and the largest 32-bit half of
+// the doubled columns and rows P, of which only the lower ones can exceed the bound (the upper
+// ones are pixels, 200 at most).
 template <TInstructionSet kSet, int kStepParts = kParts<kSet>>
 class PixelOffsets {
 public:
     using Unsigned = UnsignedOf<kSet>;
     using Step = Unsigned[kStepParts];
 
-    // The step's offsets go to `offsets`, in the points' order.
-    [[gnu::always_inline]] void Add(const Step& x, const Step& y, std::uint64_t* offsets)
+    // The step's words go to `words`, in the points' order.
+    [[gnu::always_inline]] void Add(const Step& x, const Step& y, std::uint64_t* words)
     {
         constexpr Unsigned kScale = Unsigned{} + kColumnScale;
         constexpr Unsigned kRowPixels = Unsigned{} + kSquarePixels;
@@ -608,9 +636,18 @@ public:
             const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y[part]), kScale) + kColumnHalf;
             Keep(column);
             Keep(row);
-            Store(offsets + part * kPartLanes<kSet>,
-                  ProductOfLow32<kSet>(random_lanes::ShiftRight<32>(row), kRowPixels) +
-                      random_lanes::ShiftRight<32>(column));
+            if constexpr (kOffsetsAbove<kSet>) {
+                // row × 201 where the row is, in the upper half, by a 32-bit multiplication that
+                // drops the lower half; the column's upper half adds on, nothing carried from below.
+                const auto rowPixelsAbove =
+                    __builtin_bit_cast(Halves, Unsigned{} + (std::uint64_t{kSquarePixels} << 32));
+                const auto rows = __builtin_bit_cast(Halves, row) * rowPixelsAbove;
+                Store(words + part * kPartLanes<kSet>, __builtin_bit_cast(Unsigned, rows) + column);
+            } else {
+                Store(words + part * kPartLanes<kSet>,
+                      ProductOfLow32<kSet>(random_lanes::ShiftRight<32>(row), kRowPixels) +
+                          random_lanes::ShiftRight<32>(column));
+            }
         }
     }
 
@@ -675,11 +712,12 @@ template <TInstructionSet kSet, int kStepParts>
     }
 }
 
-// Marks the pixels at the offsets.
-[[gnu::always_inline]] inline void MarkPixels(const std::uint64_t* offsets, std::size_t count, std::uint8_t* hits)
+// Marks the pixels of the words.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline void MarkPixels(const std::uint64_t* words, std::size_t count, std::uint8_t* hits)
 {
     for (std::size_t i = 0; i < count; ++i)
-        hits[offsets[i]] = 1;
+        hits[OffsetOf<kSet>(words + i)] = 1;
 }
 
 // A plotted group's steps are kPlotGroupSteps; its pixels are marked once it is known to be sure,
@@ -704,7 +742,7 @@ inline constexpr int kDecidePartsAtOnce =
 // with only pixels of its own points marked, and perhaps not all: its x outputs stored at
 // outputsX, as Fill stores the draws made of them (those of a last step that is not whole apart),
 // then its y outputs taken with them straight from the lanes. Plotting writes each point's pixel
-// offset over its x output, and marks a group's pixels when they are all sure.
+// word over its x output, and marks a group's pixels when they are all sure.
 template <TInstructionSet kSet, bool kPlot>
 std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
                                     std::uint8_t* hits)
@@ -747,7 +785,7 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
     CircleCounts<kSet, kAtOnce> counts;
     PixelOffsets<kSet, kAtOnce> pixels; // a group's, when plotting
     bool pixelsSure = true;
-    alignas(64) std::uint64_t lastOffsets[kLanes];
+    alignas(64) std::uint64_t lastWords[kLanes];
     stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
         if constexpr (kAtOnce == kStoreParts)
             storeX(lanes, first);
@@ -768,7 +806,7 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
         };
         const auto mark = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
             for (std::size_t done = from; done < to; ++done)
-                MarkPixels(outputs + done * kLanes, kStepPoints, hits);
+                MarkPixels<kSet>(outputs + done * kLanes, kStepPoints, hits);
         };
         if constexpr (kPlot) {
             std::size_t waitingFrom = 0;
@@ -796,7 +834,7 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             counts.Add(x, step);
             if constexpr (kPlot) {
                 pixels = {};
-                pixels.Add(x, step, lastOffsets + first);
+                pixels.Add(x, step, lastWords + first);
                 pixelsSure &= pixels.Sure();
             }
         }
@@ -804,7 +842,7 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
     if (!pixelsSure || !counts.Sure())
         return kUnsure;
     if constexpr (kPlot)
-        MarkPixels(lastOffsets, rest, hits);
+        MarkPixels<kSet>(lastWords, rest, hits);
     return counts.Inside();
 }
 
@@ -841,13 +879,16 @@ std::int64_t DecideStoredOutputs(const std::uint64_t* outputsX, const std::uint6
         SetLanesBeyond<kSet>(x, y, rest);
         counts.Add(x, y);
         if constexpr (kPlot) {
-            alignas(64) std::uint64_t lastOffsets[kLanes];
-            pixels.Add(x, y, lastOffsets);
-            std::memcpy(offsets + whole, lastOffsets, rest * sizeof(std::uint64_t));
+            alignas(64) std::uint64_t lastWords[kLanes];
+            pixels.Add(x, y, lastWords);
+            std::memcpy(offsets + whole, lastWords, rest * sizeof(std::uint64_t));
         }
     }
     if (!counts.Sure() || (kPlot && !pixels.Sure()))
         return kUnsure;
+    if constexpr (kPlot)
+        for (std::size_t i = 0; i < count; ++i)
+            offsets[i] = OffsetOf<kSet>(offsets + i);
     return counts.Inside();
 }
 
