@@ -2,7 +2,6 @@
 // each a test, performed by the driver of the windowing system the tests are built for.
 
 #include "BehaviourTable.h"
-#include "Emulation.h"
 #include "SysUtils.h"
 #include "WindowDriver.h"
 
@@ -256,10 +255,7 @@ void WindowBehaviour::Act(const std::string& kind, const Json& value)
     } else if (kind == "click") {
         driver_->Click(value);
     } else if (kind == "type") {
-        std::u16string text = Text(value.at("text"));
-        if (value.value("underEmulation", "") == "scaled")
-            text = IntToStr(ScaledForEmulation(std::stoi(Utf16ToUtf8(text))));
-        driver_->TypeInto(value.at("into"), text);
+        driver_->TypeInto(value.at("into"), Text(value.at("text")));
     } else if (kind == "paste") {
         const std::string field = value.at("into");
         pasted_[field] = Repeated(Text(value.at("repeat")), value.at("length"));
