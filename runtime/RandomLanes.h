@@ -32,10 +32,10 @@ namespace random_lanes {
 
 inline constexpr int kLanes = TRandomStream::kLanes;
 
-// Vectors of two, four and eight 64-bit lanes (GCC's and clang's vector extension). Each is named
-// here, outside any template: GCC 12 drops a vector size that depends on a template parameter, and
-// holds a vector wider than the set's registers in memory, which is why the loops take the lanes a
-// register's worth at a time.
+// Vectors of two, four and eight 64-bit lanes (GCC's and clang's vector extension), and the same
+// registers as 32-bit lanes, the halves of those. Each is named here, outside any template: GCC 12
+// drops a vector size that depends on a template parameter, and holds a vector wider than the
+// set's registers in memory, which is why the loops take the lanes a register's worth at a time.
 using Unsigned2 = std::uint64_t __attribute__((vector_size(16)));
 using Unsigned4 = std::uint64_t __attribute__((vector_size(32)));
 using Unsigned8 = std::uint64_t __attribute__((vector_size(64)));
@@ -45,6 +45,12 @@ using Signed8 = std::int64_t __attribute__((vector_size(64)));
 using Double2 = double __attribute__((vector_size(16)));
 using Double4 = double __attribute__((vector_size(32)));
 using Double8 = double __attribute__((vector_size(64)));
+using Halves4 = std::uint32_t __attribute__((vector_size(16)));
+using Halves8 = std::uint32_t __attribute__((vector_size(32)));
+using Halves16 = std::uint32_t __attribute__((vector_size(64)));
+using SignedHalves4 = std::int32_t __attribute__((vector_size(16)));
+using SignedHalves8 = std::int32_t __attribute__((vector_size(32)));
+using SignedHalves16 = std::int32_t __attribute__((vector_size(64)));
 
 template <int kWidth>
 struct VectorsOf;
@@ -53,18 +59,24 @@ struct VectorsOf<2> {
     using Unsigned = Unsigned2;
     using Signed = Signed2;
     using Double = Double2;
+    using Halves = Halves4;
+    using SignedHalves = SignedHalves4;
 };
 template <>
 struct VectorsOf<4> {
     using Unsigned = Unsigned4;
     using Signed = Signed4;
     using Double = Double4;
+    using Halves = Halves8;
+    using SignedHalves = SignedHalves8;
 };
 template <>
 struct VectorsOf<8> {
     using Unsigned = Unsigned8;
     using Signed = Signed8;
     using Double = Double8;
+    using Halves = Halves16;
+    using SignedHalves = SignedHalves16;
 };
 
 // Each 64-bit lane shifted by a constant. GCC's back end for 32-bit ARM shifts a vector of 64-bit
@@ -138,6 +150,10 @@ template <TInstructionSet kSet>
 using SignedOf = typename VectorsOf<kPartLanes<kSet>>::Signed;
 template <TInstructionSet kSet>
 using DoubleOf = typename VectorsOf<kPartLanes<kSet>>::Double;
+template <TInstructionSet kSet>
+using HalvesOf = typename VectorsOf<kPartLanes<kSet>>::Halves;
+template <TInstructionSet kSet>
+using SignedHalvesOf = typename VectorsOf<kPartLanes<kSet>>::SignedHalves;
 
 // Whether a loop compiled for `set` converts 64-bit integers to doubles in its vector unit:
 // AVX-512 and AArch64 do; AVX2 and SSE2 convert lane by lane, and 32-bit ARM, whose Advanced SIMD

@@ -89,7 +89,9 @@
 namespace {
 
 using random_lanes::DoubleOf;
+using random_lanes::HalvesOf;
 using random_lanes::kPartLanes;
+using random_lanes::SignedHalvesOf;
 using random_lanes::SignedOf;
 using random_lanes::UnsignedOf;
 
@@ -114,9 +116,10 @@ constexpr double kHalfBand = 0x1.0p-30;
 constexpr double kSureOffSquared = (0.5 - kHalfBand) * (0.5 - kHalfBand);
 constexpr double kCircleBand = 0x1.0p-40;
 
-// Whether the copy for `set` has a vector unsigned maximum: AVX-512 has, for DrawRange below.
+// Whether the copy for `set` has an unsigned maximum of 64-bit lanes: AVX-512 has, for DrawRange
+// below.
 template <TInstructionSet kSet>
-inline constexpr bool kUnsignedMaxOf =
+inline constexpr bool kUnsignedMax64Of =
 #if defined(__x86_64__)
     kSet == TInstructionSet::Avx512;
 #else
@@ -188,7 +191,7 @@ public:
     {
         const auto x = __builtin_bit_cast(Unsigned, drawsX);
         const auto y = __builtin_bit_cast(Unsigned, drawsY);
-        if constexpr (kUnsignedMaxOf<kSet>) {
+        if constexpr (kUnsignedMax64Of<kSet>) {
             const Unsigned larger = x > y ? x : y;
             largest_ = largest_ > larger ? largest_ : larger;
         } else {
@@ -199,7 +202,7 @@ public:
     // The sign bit of every lane is set exactly when every draw added lies in [0, 1).
     [[gnu::always_inline]] SignedOf<kSet> Signs() const
     {
-        if constexpr (kUnsignedMaxOf<kSet>)
+        if constexpr (kUnsignedMax64Of<kSet>)
             return __builtin_bit_cast(SignedOf<kSet>, ~largest_ & (largest_ - kOneBits));
         else
             return __builtin_bit_cast(SignedOf<kSet>, inRange_);
@@ -327,9 +330,9 @@ public:
             exactDraws(xs, ys);
             inside_ += DecideExactly<kPlot>(xs, ys, kGroupPoints, side_, hits_);
         }
-        // The slot the next group stores its offsets in is marked now, before the generator makes
-        // that group's draws rather than between them and their use: made first, those draws
-        // would be held in registers through the marking too.
+        // The slot the next group stores its offsets in is marked now, before that group's draws
+        // are loaded rather than between their loading and their use: loaded first, they would be
+        // held in registers through the marking too.
         slot_ = (slot_ + 1) % kMarkLag;
         if (kPlot && waiting_[slot_]) {
             waiting_[slot_] = false;
@@ -494,38 +497,13 @@ template <TInstructionSet kSet>
 #endif
 }
 
-using Signed32x4 = std::int32_t __attribute__((vector_size(16)));
-using Signed32x8 = std::int32_t __attribute__((vector_size(32)));
-using Signed32x16 = std::int32_t __attribute__((vector_size(64)));
-using Unsigned32x4 = std::uint32_t __attribute__((vector_size(16)));
-using Unsigned32x8 = std::uint32_t __attribute__((vector_size(32)));
-using Unsigned32x16 = std::uint32_t __attribute__((vector_size(64)));
-
-template <std::size_t kBytes>
-struct Lanes32Of;
-template <>
-struct Lanes32Of<16> {
-    using Signed = Signed32x4;
-    using Unsigned = Unsigned32x4;
-};
-template <>
-struct Lanes32Of<32> {
-    using Signed = Signed32x8;
-    using Unsigned = Unsigned32x8;
-};
-template <>
-struct Lanes32Of<64> {
-    using Signed = Signed32x16;
-    using Unsigned = Unsigned32x16;
-};
-
 // The upper halves of two registers of sums in one register's 32-bit lanes, a's and b's in turn.
 // A 64-bit lane's upper half is its second 32-bit one where the lowest byte comes first (x86, ARM,
 // WebAssembly, riscv64), its first on s390x.
 template <TInstructionSet kSet>
 [[gnu::always_inline]] inline auto UpperHalves(UnsignedOf<kSet> a, UnsignedOf<kSet> b)
 {
-    using Halves = typename Lanes32Of<sizeof a>::Signed;
+    using Halves = SignedHalvesOf<kSet>;
     constexpr int u = std::endian::native == std::endian::little ? 1 : 0;
     const auto a32 = __builtin_bit_cast(Halves, a);
     const auto b32 = __builtin_bit_cast(Halves, b);
@@ -581,7 +559,7 @@ public:
 
 private:
     static constexpr bool kPairs = kStepParts % 2 == 0;
-    using Counts = std::conditional_t<kPairs, typename Lanes32Of<sizeof(Unsigned)>::Signed, SignedOf<kSet>>;
+    using Counts = std::conditional_t<kPairs, SignedHalvesOf<kSet>, SignedOf<kSet>>;
 
     Counts notSureInside_{};
     Counts notSureOutside_{};
@@ -654,7 +632,7 @@ public:
     // Whether every pixel added is sure.
     [[gnu::always_inline]] bool Sure() const
     {
-        if constexpr (kUnsignedMax) {
+        if constexpr (kUnsignedMax32) {
             std::uint32_t largest = 0;
             for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
                 largest = largest_[lane] > largest ? largest_[lane] : largest;
@@ -665,13 +643,13 @@ public:
     }
 
 private:
-    using Halves = typename Lanes32Of<sizeof(Unsigned)>::Unsigned;
-    using SignedHalves = typename Lanes32Of<sizeof(Unsigned)>::Signed;
+    using Halves = HalvesOf<kSet>;
+    using SignedHalves = SignedHalvesOf<kSet>;
 
     // SSE2 has no unsigned maximum of 32-bit lanes, which its compiler makes of six instructions:
     // there each half is compared instead, as a signed one with its sign bit flipped, which orders
     // the unsigned halves as they are.
-    static constexpr bool kUnsignedMax =
+    static constexpr bool kUnsignedMax32 =
 #if defined(__x86_64__)
         kSet != TInstructionSet::Baseline;
 #else
@@ -680,7 +658,7 @@ private:
 
     [[gnu::always_inline]] void Keep(Unsigned doubled)
     {
-        if constexpr (kUnsignedMax) {
+        if constexpr (kUnsignedMax32) {
             const auto halves = __builtin_bit_cast(Halves, doubled);
             largest_ = halves > largest_ ? halves : largest_;
         } else {

@@ -853,6 +853,25 @@ std::pair<std::uint64_t, std::uint64_t> BoundPoint(const BoundRow& row)
     return {a << 22, row.b << 22};
 }
 
+// 64 random points for a constructed one to stand among, at each place of a step in turn.
+class Surroundings {
+public:
+    explicit Surroundings(std::uint64_t seed) { TRandomStream(seed).DrawPoints(xs_, ys_); }
+
+    // The points with (x, y) in place of the one at `place`.
+    std::pair<std::vector<double>, std::vector<double>> With(std::size_t place, double x, double y) const
+    {
+        std::pair placed{xs_, ys_};
+        placed.first[place] = x;
+        placed.second[place] = y;
+        return placed;
+    }
+
+private:
+    std::vector<double> xs_ = std::vector<double>(64);
+    std::vector<double> ys_ = std::vector<double>(64);
+};
+
 class IntegersAtTheirBounds : public testing::TestWithParam<BoundRow> {};
 
 TEST_P(IntegersAtTheirBounds, DecideAsTheOracleOrLeaveThePoint)
@@ -880,20 +899,15 @@ TEST_P(IntegersAtTheirBounds, DecideAsTheOracleOrLeaveThePoint)
         }
     }
     // Alone, and at each place of a step among random points, which the integers decide.
-    TRandomStream random(0xB0u + static_cast<std::uint64_t>(row.decision));
-    std::vector<double> xs(64);
-    std::vector<double> ys(64);
-    random.DrawPoints(xs, ys);
+    const Surroundings around(0xB0u + static_cast<std::uint64_t>(row.decision));
     for (const TInstructionSet set : InstructionSets()) {
         if (!ProcessorRuns(set))
             continue;
         EXPECT_EQ(CountByOutputsWith(set, OutputsOf(std::vector{drawX}), OutputsOf(std::vector{drawY})), expected)
             << InstructionSetName(set);
         for (std::size_t place = 0; place < 16; ++place) {
-            std::vector<double> placedXs = xs;
-            std::vector<double> placedYs = ys;
-            placedXs[place] = place % 2 == 0 ? drawX : drawY;
-            placedYs[place] = place % 2 == 0 ? drawY : drawX;
+            const auto [placedXs, placedYs] =
+                place % 2 == 0 ? around.With(place, drawX, drawY) : around.With(place, drawY, drawX);
             SquareHits unused;
             const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, unused);
             EXPECT_EQ(CountByOutputsWith(set, OutputsOf(placedXs), OutputsOf(placedYs)),
@@ -981,10 +995,7 @@ TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
         }
     }
     // Alone, and at each place of a step among random points, which the integers decide.
-    TRandomStream random(0xC0u + static_cast<std::uint64_t>(row.place));
-    std::vector<double> xs(64);
-    std::vector<double> ys(64);
-    random.DrawPoints(xs, ys);
+    const Surroundings around(0xC0u + static_cast<std::uint64_t>(row.place));
     for (const TInstructionSet set : InstructionSets()) {
         if (!ProcessorRuns(set))
             continue;
@@ -999,10 +1010,7 @@ TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
                 << InstructionSetName(set) << (asColumn ? ", as the column's" : ", as the row's");
             EXPECT_TRUE(alone.Pixels == (decided ? aloneExact : SquareHits{}).Pixels) << InstructionSetName(set);
             for (std::size_t place = 0; place < 16; ++place) {
-                std::vector<double> placedXs = xs;
-                std::vector<double> placedYs = ys;
-                placedXs[place] = drawX[0];
-                placedYs[place] = drawY[0];
+                const auto [placedXs, placedYs] = around.With(place, drawX[0], drawY[0]);
                 SquareHits exact;
                 const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, exact);
                 SquareHits hits;
