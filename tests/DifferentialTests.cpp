@@ -244,8 +244,8 @@ TEST(GeneratorCopies, GiveTheSameDraws)
 // PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory,
 // and CountDrawnPoints both from the lanes' outputs. They must plot and count the very points the
 // stream's DrawPoints gives, as the oracle does, and leave the stream where DrawPoints leaves it.
-// Counts that are not whole groups (of 16 or 32 points), or not whole steps of eight, make the
-// lanes step for the last points apart from the groups.
+// Counts that are not whole groups (of four steps of eight points), or not whole steps, make the
+// lanes step for the last points apart from the groups: one, two or three steps, and a part.
 struct DrawnRow {
     const char* name;
     std::uint64_t seed;
@@ -339,17 +339,34 @@ TEST(SeedNearAHalf, HasADrawInTheBandLeftToTheExactWay)
     EXPECT_LT(std::fabs(scaled - 54.5L), 0x1.0p-30L) << std::hexfloat << ys[939];
 }
 
-// The seed whose first block has a point (566) with x² + y² within 2^-29 of 1, which the outputs'
-// integers leave to the exact way: found by searching the seeds for a block they leave undecided.
+// Seeds whose first block has a point with x² + y² within 2^-29 of 1, which the outputs' integers
+// leave to the exact way: found by searching the seeds for a block they leave undecided. The
+// first such point lies outside; the other, inside, is the one the integers would miscount if
+// nothing sent it to the exact way.
 constexpr std::uint64_t kSeedNearTheCircle = 168320;
+constexpr std::uint64_t kSeedInsideNearTheCircle = 1081894;
 
-TEST(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
+struct NearTheCircleRow {
+    const char* name;
+    std::uint64_t seed;
+    std::size_t point;
+    bool inside;
+};
+void PrintTo(const NearTheCircleRow& row, std::ostream* os) { *os << row.name; }
+
+class SeedNearTheCircle : public testing::TestWithParam<NearTheCircleRow> {};
+
+TEST_P(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
 {
+    const NearTheCircleRow& row = GetParam();
     std::vector<double> xs(1024);
     std::vector<double> ys(1024);
-    TRandomStream(kSeedNearTheCircle).DrawPoints(xs, ys);
-    const long double squares = static_cast<long double>(xs[566]) * xs[566] + static_cast<long double>(ys[566]) * ys[566];
-    EXPECT_LT(std::fabs(squares - 1), 0x1.0p-29L) << std::hexfloat << xs[566] << ", " << ys[566];
+    TRandomStream(row.seed).DrawPoints(xs, ys);
+    const double x = xs[row.point];
+    const double y = ys[row.point];
+    const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
+    EXPECT_LT(std::fabs(squares - 1), 0x1.0p-29L) << std::hexfloat << x << ", " << y;
+    EXPECT_EQ(PlotPointExact(x, y, 2147483647).Inside, row.inside);
     for (const TInstructionSet set : InstructionSets()) {
         if (ProcessorRuns(set)) {
             EXPECT_EQ(CountByOutputsWith(set, OutputsOf(xs), OutputsOf(ys)), std::nullopt) << InstructionSetName(set);
@@ -357,14 +374,22 @@ TEST(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Seeds, SeedNearTheCircle, testing::Values(
+    NearTheCircleRow{"Outside", kSeedNearTheCircle, 566, false},
+    NearTheCircleRow{"Inside", kSeedInsideNearTheCircle, 94, true}),
+    [](const testing::TestParamInfo<NearTheCircleRow>& row) { return std::string(row.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
     DrawnRow{"RunBlock", 1, 1024},
     DrawnRow{"WholeGroupsAndAPart", 2, 1000},
     DrawnRow{"PartialStep", 3, 1001},
+    DrawnRow{"GroupsAndTwoSteps", 6, 1008},
+    DrawnRow{"GroupsThreeStepsAndAPart", 7, 1023},
     DrawnRow{"FewerThanAGroup", 4, 7},
     DrawnRow{"NoPoints", 5, 0},
     DrawnRow{"DrawNearAHalf", kSeedNearAHalf, 1024},
-    DrawnRow{"PointNearTheCircle", kSeedNearTheCircle, 1024}),
+    DrawnRow{"PointNearTheCircle", kSeedNearTheCircle, 1024},
+    DrawnRow{"InsidePointNearTheCircle", kSeedInsideNearTheCircle, 1024}),
     [](const testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.name); });
 
 struct SideRow {
