@@ -518,7 +518,7 @@ template <TInstructionSet kSet>
 
 // A block's points counted by their outputs, a step of eight at a time: in each lane, the points
 // not surely inside and those not surely outside, each as minus the count (a comparison's lanes
-// are -1 where it holds); and the points.
+// are -1 where it holds).
 template <TInstructionSet kSet, int kStepParts = kParts<kSet>>
 class CircleCounts {
 public:
@@ -534,36 +534,71 @@ public:
             const Unsigned b = random_lanes::ShiftRight<33>(y[part]);
             sums[part] = ProductOfLow32<kSet>(a, a) + ProductOfLow32<kSet>(b, b);
         }
-        if constexpr (kPairs) {
-            constexpr auto kInsideUpper = static_cast<std::int32_t>(kSureInsideBelow >> 32);
-            constexpr auto kOutsideUpper = static_cast<std::int32_t>(kSureOutsideFrom >> 32);
+        constexpr auto kInsideUpper = static_cast<std::int32_t>(kSureInsideBelow >> 32);
+        constexpr auto kOutsideUpper = static_cast<std::int32_t>(kSureOutsideFrom >> 32);
+        if constexpr (kLayout == Layout::Pairs) {
 #pragma GCC unroll 2
             for (int part = 0; part < kStepParts; part += 2) {
                 const auto upper = UpperHalves<kSet>(sums[part], sums[part + 1]);
                 notSureInside_ += upper > kInsideUpper - 1;
                 notSureOutside_ += upper > kOutsideUpper - 1;
             }
-        } else {
-            // One register a step (AVX-512's): its 64-bit lanes are compared.
+        } else if constexpr (kLayout == Layout::Wide) {
             const auto sum = __builtin_bit_cast(SignedOf<kSet>, sums[0]);
             notSureInside_ += sum > static_cast<std::int64_t>(kSureInsideBelow - 1);
             notSureOutside_ += sum > static_cast<std::int64_t>(kSureOutsideFrom - 1);
+        } else {
+            Counts bounds;
+            for (std::size_t lane = 0; lane < kCountLanes; ++lane)
+                bounds[lane] = lane % 2 == 0 ? kInsideUpper - 1 : kOutsideUpper - 1;
+            notSureInside_ += UpperHalves<kSet>(sums[0], sums[0]) > bounds;
         }
-        points_ += kStepParts * kPartLanes<kSet>;
     }
 
     // Whether no point lay in the band, so that those not surely outside are inside.
-    [[gnu::always_inline]] bool Sure() const { return AndOfLanes(~(notSureInside_ ^ notSureOutside_)) == -1; }
+    [[gnu::always_inline]] bool Sure() const
+    {
+        if constexpr (kLayout == Layout::Doubled) {
+            // Read from a copy: lanes of a member read by index would keep it in memory.
+            const Counts counts = notSureInside_;
+            bool same = true;
+            for (std::size_t lane = 0; lane < kCountLanes; lane += 2)
+                same &= counts[lane] == counts[lane + 1];
+            return same;
+        } else {
+            return AndOfLanes(~(notSureInside_ ^ notSureOutside_)) == -1;
+        }
+    }
 
-    [[gnu::always_inline]] std::int64_t Inside() const { return points_ + SumOfLanes(notSureInside_); }
+    // Of the `added` points in the steps added, set beyond or not (SetLanesBeyond): those inside. A
+    // count kept here too would cost each step an instruction.
+    [[gnu::always_inline]] std::int64_t Inside(std::size_t added) const
+    {
+        const Counts counts = notSureInside_;
+        std::int64_t notSure = 0;
+        for (std::size_t lane = 0; lane < kCountLanes; lane += kLayout == Layout::Doubled ? 2 : 1)
+            notSure += counts[lane];
+        return static_cast<std::int64_t>(added) + notSure;
+    }
 
 private:
-    static constexpr bool kPairs = kStepParts % 2 == 0;
-    using Counts = std::conditional_t<kPairs, SignedHalvesOf<kSet>, SignedOf<kSet>>;
+    // How a step's sums are compared with the bounds. In pairs of registers, their upper halves
+    // together as 32-bit lanes. One register a step (AVX2's when plotting, AVX-512's) compares its
+    // 64-bit lanes where the set can (Wide); SSE2, which cannot, puts each sum's upper half in both
+    // halves of its lane and compares them with both bounds at once (Doubled), the even 32-bit
+    // lanes with the inside one and the odd ones with the outside one, and counts in
+    // notSureInside_ alone.
+    enum class Layout { Pairs, Wide, Doubled };
+    static constexpr Layout kLayout = kStepParts % 2 == 0 ? Layout::Pairs
+#if defined(__x86_64__)
+                                      : kSet != TInstructionSet::Baseline ? Layout::Wide
+#endif
+                                                                          : Layout::Doubled;
+    using Counts = std::conditional_t<kLayout == Layout::Wide, SignedOf<kSet>, SignedHalvesOf<kSet>>;
+    static constexpr std::size_t kCountLanes = sizeof(Counts) / sizeof(Counts{}[0]);
 
     Counts notSureInside_{};
     Counts notSureOutside_{};
-    std::int64_t points_ = 0;
 };
 
 // Whether a pixel's word holds its offset in the table in its upper half, above the column's
@@ -612,8 +647,7 @@ public:
         for (int part = 0; part < kStepParts; ++part) {
             const Unsigned column = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(x[part]), kScale) + kColumnHalf;
             const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y[part]), kScale) + kColumnHalf;
-            Keep(column);
-            Keep(row);
+            Keep(column, row);
             if constexpr (kOffsetsAbove<kSet>) {
                 // row × 201 where the row is, in the upper half, by a 32-bit multiplication that
                 // drops the lower half; the column's upper half adds on, nothing carried from below.
@@ -632,6 +666,16 @@ public:
     // Whether every pixel added is sure.
     [[gnu::always_inline]] bool Sure() const
     {
+#if defined(__x86_64__)
+        // A byte mask of the lanes, one instruction, instead of the halves folded into one, six.
+        if constexpr (kSet == TInstructionSet::Avx2) {
+            constexpr Halves kBound = Halves{} + kSurePixelLowHalf;
+            const auto within = largest_ <= kBound;
+            return _mm256_movemask_epi8(__builtin_bit_cast(__m256i, within)) == -1;
+        } else if constexpr (kSet == TInstructionSet::Baseline) {
+            return _mm_movemask_epi8(__builtin_bit_cast(__m128i, beyond_)) == 0;
+        }
+#endif
         if constexpr (kUnsignedMax32) {
             std::uint32_t largest = 0;
             for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
@@ -656,15 +700,24 @@ private:
         true;
 #endif
 
-    [[gnu::always_inline]] void Keep(Unsigned doubled)
+    [[gnu::always_inline]] void Keep(Unsigned column, Unsigned row)
     {
         if constexpr (kUnsignedMax32) {
-            const auto halves = __builtin_bit_cast(Halves, doubled);
-            largest_ = halves > largest_ ? halves : largest_;
+            const auto columns = __builtin_bit_cast(Halves, column);
+            const auto rows = __builtin_bit_cast(Halves, row);
+            const Halves larger = columns > rows ? columns : rows;
+            largest_ = larger > largest_ ? larger : largest_;
         } else {
-            constexpr auto kSignBit = static_cast<std::int32_t>(0x80000000u);
-            const auto flipped = __builtin_bit_cast(SignedHalves, doubled) ^ kSignBit;
-            beyond_ |= flipped > static_cast<std::int32_t>(kSurePixelLowHalf ^ 0x80000000u);
+            // SSE2's alone.
+#if defined(__x86_64__)
+            const __m128i signBit = _mm_set1_epi32(static_cast<std::int32_t>(0x80000000u));
+            const __m128i bound = _mm_set1_epi32(static_cast<std::int32_t>(kSurePixelLowHalf ^ 0x80000000u));
+            const __m128i columns = _mm_xor_si128(__builtin_bit_cast(__m128i, column), signBit);
+            const __m128i rows = _mm_xor_si128(__builtin_bit_cast(__m128i, row), signBit);
+            // Written out: ORed into the lanes kept, GCC's comparisons would become blends.
+            const __m128i beyond = _mm_or_si128(_mm_cmpgt_epi32(columns, bound), _mm_cmpgt_epi32(rows, bound));
+            beyond_ = __builtin_bit_cast(SignedHalves, _mm_or_si128(__builtin_bit_cast(__m128i, beyond_), beyond));
+#endif
         }
     }
 
@@ -694,6 +747,7 @@ template <TInstructionSet kSet, int kStepParts>
 template <TInstructionSet kSet>
 [[gnu::always_inline]] inline void MarkPixels(const std::uint64_t* words, std::size_t count, std::uint8_t* hits)
 {
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < count; ++i)
         hits[OffsetOf<kSet>(words + i)] = 1;
 }
@@ -704,14 +758,14 @@ template <TInstructionSet kSet>
 // some processors' first-level cache); this way they overlap the next group's arithmetic.
 constexpr std::size_t kPlotGroupSteps = 4;
 
-// How many registers' worth of lanes a loop deciding from outputs steps at a time. AVX2 plots a
-// register at a time: the two parts' state would leave too few of its sixteen registers for the
-// plotting, whose values would then go to memory and back. Elsewhere, and for AVX2's counting, as
-// many as the generator steps.
+// How many registers' worth of lanes a loop deciding from outputs steps at a time. AVX2 and SSE2
+// plot a register at a time: the two parts' state would leave too few of their sixteen registers
+// for the plotting, whose values would then go to memory and back (SSE2's plotting took 5 % longer
+// that way). Elsewhere, and for counting, as many as the generator steps.
 template <TInstructionSet kSet, bool kPlot>
 inline constexpr int kDecidePartsAtOnce =
 #if defined(__x86_64__)
-    kPlot && kSet == TInstructionSet::Avx2 ? 1 : random_lanes::kPartsAtOnce<kSet>;
+    kPlot && kSet != TInstructionSet::Avx512 ? 1 : random_lanes::kPartsAtOnce<kSet>;
 #else
     random_lanes::kPartsAtOnce<kSet>;
 #endif
@@ -758,7 +812,6 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             [&](StoreLanes& lanes, int first) __attribute__((always_inline)) { storeX(lanes, first); });
     }
 
-    constexpr int kStepPoints = kAtOnce * kWidth;
     using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
     CircleCounts<kSet, kAtOnce> counts;
     PixelOffsets<kSet, kAtOnce> pixels; // a group's, when plotting
@@ -770,38 +823,57 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
         Unsigned step[kAtOnce];
         Unsigned x[kAtOnce];
         std::uint64_t* const outputs = outputsX + first;
-        // The steps from `from` to `to`, their pixels' offsets over their x outputs.
-        const auto decide = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
-            for (std::size_t done = from; done < to; ++done) {
-                lanes.NextOutputs(step);
+        // The step whose x outputs lie at `words`; when plotting, its pixels' words go over them.
+        const auto decide = [&](std::uint64_t* words) __attribute__((always_inline)) {
+            lanes.NextOutputs(step);
 #pragma GCC unroll 4
-                for (int part = 0; part < kAtOnce; ++part)
-                    x[part] = Load<Unsigned>(outputs + done * kLanes + part * kWidth);
-                counts.Add(x, step);
-                if constexpr (kPlot)
-                    pixels.Add(x, step, outputs + done * kLanes);
-            }
+            for (int part = 0; part < kAtOnce; ++part)
+                x[part] = Load<Unsigned>(words + part * kWidth);
+            counts.Add(x, step);
+            if constexpr (kPlot)
+                pixels.Add(x, step, words);
         };
-        const auto mark = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
-            for (std::size_t done = from; done < to; ++done)
-                MarkPixels<kSet>(outputs + done * kLanes, kStepPoints, hits);
+        // One pointer for the loads, the stores and the loop's end.
+        const auto decideSteps = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
+            std::uint64_t* const end = outputs + (from + steps) * kLanes;
+#pragma GCC unroll 1
+            for (std::uint64_t* words = outputs + from * kLanes; words != end; words += kLanes)
+                decide(words);
         };
         if constexpr (kPlot) {
-            std::size_t waitingFrom = 0;
-            std::size_t waitingTo = 0;
-            for (std::size_t from = 0; from < wholeSteps; from += kPlotGroupSteps) {
-                const std::size_t to = from + kPlotGroupSteps < wholeSteps ? from + kPlotGroupSteps : wholeSteps;
+            // Whole groups, then the steps left as a group of their own. A whole group's marking is
+            // unrolled in full, one load and one store a point: as a loop, its counting and its
+            // jumps would cost a third as many instructions again. Its steps stay a loop: unrolled,
+            // their values would outnumber the registers.
+            const auto decideGroup = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
                 pixels = {};
-                decide(from, to);
-                mark(waitingFrom, waitingTo);
+                decideSteps(from, steps);
+            };
+            const auto mark = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+                for (std::size_t done = from; done < from + steps; ++done)
+                    MarkPixels<kSet>(outputs + done * kLanes, kAtOnce * kWidth, hits);
+            };
+            const std::size_t wholeGroups = wholeSteps / kPlotGroupSteps;
+            bool waiting = false; // the group before is sure, and its pixels not yet marked
+            for (std::size_t group = 0; group < wholeGroups; ++group) {
+                decideGroup(group * kPlotGroupSteps, kPlotGroupSteps);
+                if (waiting)
+                    mark((group - 1) * kPlotGroupSteps, kPlotGroupSteps);
+                waiting = pixels.Sure();
+                pixelsSure &= waiting;
+            }
+            if (waiting)
+                mark((wholeGroups - 1) * kPlotGroupSteps, kPlotGroupSteps);
+            if (const std::size_t lastSteps = wholeSteps % kPlotGroupSteps) {
+                decideGroup(wholeGroups * kPlotGroupSteps, lastSteps);
                 const bool sure = pixels.Sure();
                 pixelsSure &= sure;
-                waitingFrom = from;
-                waitingTo = sure ? to : from;
+                if (sure)
+                    mark(wholeGroups * kPlotGroupSteps, lastSteps);
             }
-            mark(waitingFrom, waitingTo);
         } else {
-            decide(0, wholeSteps);
+            decideSteps(0, wholeSteps);
         }
         if (rest != 0) {
             lanes.NextOutputs(step);
@@ -821,7 +893,8 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
         return kUnsure;
     if constexpr (kPlot)
         MarkPixels<kSet>(lastWords, rest, hits);
-    return counts.Inside();
+    // Every lane of every step, those set beyond in a last one too.
+    return counts.Inside((wholeSteps + (rest != 0 ? 1 : 0)) * kLanes);
 }
 
 // The same for outputs stored, in order; the offsets go to `offsets`, and nothing is marked.
@@ -867,7 +940,7 @@ std::int64_t DecideStoredOutputs(const std::uint64_t* outputsX, const std::uint6
     if constexpr (kPlot)
         for (std::size_t i = 0; i < count; ++i)
             offsets[i] = OffsetOf<kSet>(offsets + i);
-    return counts.Inside();
+    return counts.Inside(count == whole ? whole : whole + kLanes);
 }
 
 template <TInstructionSet kSet>
