@@ -677,9 +677,11 @@ public:
         }
 #endif
         if constexpr (kUnsignedMax32) {
+            // Read from a copy: lanes of a member read by index would keep it in memory.
+            const Halves halves = largest_;
             std::uint32_t largest = 0;
-            for (std::size_t lane = 0; lane < sizeof largest_ / sizeof largest_[0]; ++lane)
-                largest = largest_[lane] > largest ? largest_[lane] : largest;
+            for (std::size_t lane = 0; lane < sizeof halves / sizeof halves[0]; ++lane)
+                largest = halves[lane] > largest ? halves[lane] : largest;
             return largest <= kSurePixelLowHalf;
         } else {
             return AndOfLanes(~beyond_) == -1;
@@ -758,17 +760,24 @@ template <TInstructionSet kSet>
 // some processors' first-level cache); this way they overlap the next group's arithmetic.
 constexpr std::size_t kPlotGroupSteps = 4;
 
-// How many registers' worth of lanes a loop deciding from outputs steps at a time. AVX2 and SSE2
-// plot a register at a time: the two parts' state would leave too few of their sixteen registers
-// for the plotting, whose values would then go to memory and back (SSE2's plotting took 5 % longer
-// that way). Elsewhere, and for counting, as many as the generator steps.
+// How many registers' worth of lanes a loop deciding from outputs steps at a time. Plotting holds
+// more values at once than counting: the sets of sixteen registers (AVX2, SSE2, 32-bit ARM's) plot
+// a register at a time, and AArch64, with thirty-two, two. With as many as the generator steps,
+// the parts' state would leave too few registers for the plotting, whose values would then go to
+// memory and back: SSE2's plotting took 5 % longer so, 32-bit ARM's took 31 instructions a point
+// rather than 29 with Advanced SIMD and 227 rather than 219 without, and AArch64's kept its
+// pixels' bound in memory. Counting, and the other sets, take as many as the generator steps: the
+// browser's SIMD128 plotted four times slower a register at a time.
 template <TInstructionSet kSet, bool kPlot>
 inline constexpr int kDecidePartsAtOnce =
 #if defined(__x86_64__)
-    kPlot && kSet != TInstructionSet::Avx512 ? 1 : random_lanes::kPartsAtOnce<kSet>;
-#else
-    random_lanes::kPartsAtOnce<kSet>;
+    kPlot && kSet != TInstructionSet::Avx512 ? 1 :
+#elif defined(__aarch64__)
+    kPlot ? 2 :
+#elif defined(__arm__)
+    kPlot ? 1 :
 #endif
+                                             random_lanes::kPartsAtOnce<kSet>;
 
 // A block of the program's generator counted, and when plotting its pixels marked; or kUnsure,
 // with only pixels of its own points marked, and perhaps not all: its x outputs stored at
