@@ -132,7 +132,7 @@ std::optional<std::int64_t> PlotByOutputsWith(TInstructionSet set, std::span<con
     if (inside == kUnsure)
         return std::nullopt;
     for (const std::uint64_t offset : offsets)
-        hits.Pixels.at(offset) = 1;
+        hits.Pixels.at(static_cast<std::size_t>(offset)) = 1;
     return inside;
 }
 
