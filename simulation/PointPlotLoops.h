@@ -842,13 +842,6 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             if constexpr (kPlot)
                 pixels.Add(x, step, words);
         };
-        // One pointer for the loads, the stores and the loop's end.
-        const auto decideSteps = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
-            std::uint64_t* const end = outputs + (from + steps) * kLanes;
-#pragma GCC unroll 1
-            for (std::uint64_t* words = outputs + from * kLanes; words != end; words += kLanes)
-                decide(words);
-        };
         if constexpr (kPlot) {
             // Whole groups, then the steps left as a group of their own. A whole group's marking is
             // unrolled in full, one load and one store a point: as a loop, its counting and its
@@ -856,7 +849,11 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             // their values would outnumber the registers.
             const auto decideGroup = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
                 pixels = {};
-                decideSteps(from, steps);
+                // One pointer for the loads, the stores and the loop's end.
+                std::uint64_t* const end = outputs + (from + steps) * kLanes;
+#pragma GCC unroll 1
+                for (std::uint64_t* words = outputs + from * kLanes; words != end; words += kLanes)
+                    decide(words);
             };
             const auto mark = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
 #pragma GCC unroll 4
@@ -882,7 +879,10 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
                     mark(wholeGroups * kPlotGroupSteps, lastSteps);
             }
         } else {
-            decideSteps(0, wholeSteps);
+            // Counted by index: as one pointer, GCC's scalar copy for 32-bit ARM took 157
+            // instructions a point rather than 139.
+            for (std::size_t done = 0; done < wholeSteps; ++done)
+                decide(outputs + done * kLanes);
         }
         if (rest != 0) {
             lanes.NextOutputs(step);
