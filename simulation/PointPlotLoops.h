@@ -583,11 +583,11 @@ public:
 
 private:
     // How a step's sums are compared with the bounds. In pairs of registers, their upper halves
-    // together as 32-bit lanes. One register a step (AVX2's when plotting, AVX-512's) compares its
-    // 64-bit lanes where the set can (Wide); SSE2, which cannot, puts each sum's upper half in both
-    // halves of its lane and compares them with both bounds at once (Doubled), the even 32-bit
-    // lanes with the inside one and the odd ones with the outside one, and counts in
-    // notSureInside_ alone.
+    // together as 32-bit lanes. One register a step (AVX-512's, and when plotting AVX2's, SSE2's
+    // and 32-bit ARM's) compares its 64-bit lanes where the set can (Wide: AVX2, AVX-512);
+    // elsewhere each sum's upper half goes to both halves of its lane, to be compared with both
+    // bounds at once (Doubled), the even 32-bit lanes with the inside one and the odd ones with
+    // the outside one, which counts in notSureInside_ alone.
     enum class Layout { Pairs, Wide, Doubled };
     static constexpr Layout kLayout = kStepParts % 2 == 0 ? Layout::Pairs
 #if defined(__x86_64__)
