@@ -29,7 +29,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The draws of kPoints points, a block of the run's size at a time; their sum is kept so that
+// The draws of `points` points, a block of the run's size at a time; their sum is kept so that
 // no compiler leaves them out.
 double TimeDraws(std::int32_t points, double& sum)
 {

@@ -601,12 +601,14 @@ private:
     Counts notSureOutside_{};
 };
 
-// Whether a pixel's word holds its offset in the table in its upper half, above the column's
-// lower half: where the set multiplies 32-bit lanes (SSE2 does not, and its compiler would make
-// six instructions of one), that saves two shifts and a multiplication. Elsewhere the word is the
-// offset.
+// Whether the copy for `set` multiplies 32-bit lanes and takes their unsigned maximum in one
+// instruction each: every set but SSE2, which has neither (both came with SSE4.1), and whose
+// compiler makes six instructions of each. Where it can, a pixel's word holds its offset in the
+// table in its upper half, above the column's lower half, which saves two shifts and a
+// multiplication, and the pixels' bound keeps the largest lower half; elsewhere the word is the
+// offset, and each half is compared with the bound.
 template <TInstructionSet kSet>
-inline constexpr bool kOffsetsAbove =
+inline constexpr bool kHalvesOpsOf =
 #if defined(__x86_64__)
     kSet != TInstructionSet::Baseline;
 #else
@@ -617,7 +619,7 @@ inline constexpr bool kOffsetsAbove =
 template <TInstructionSet kSet>
 [[gnu::always_inline]] inline std::uint64_t OffsetOf(const std::uint64_t* word)
 {
-    if constexpr (kOffsetsAbove<kSet>) {
+    if constexpr (kHalvesOpsOf<kSet>) {
         // The upper half alone, read where it lies.
         std::uint32_t upper;
         std::memcpy(&upper, reinterpret_cast<const char*>(word) + (std::endian::native == std::endian::little ? 4 : 0),
@@ -648,7 +650,7 @@ public:
             const Unsigned column = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(x[part]), kScale) + kColumnHalf;
             const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y[part]), kScale) + kColumnHalf;
             Keep(column, row);
-            if constexpr (kOffsetsAbove<kSet>) {
+            if constexpr (kHalvesOpsOf<kSet>) {
                 // row × 201 where the row is, in the upper half, by a 32-bit multiplication that
                 // drops the lower half; the column's upper half adds on, nothing carried from below.
                 const auto rowPixelsAbove =
@@ -663,20 +665,18 @@ public:
         }
     }
 
-    // Whether every pixel added is sure.
+    // Whether every pixel added is sure. On x86, by a byte mask of the lanes, one instruction,
+    // rather than the halves folded into one, six.
     [[gnu::always_inline]] bool Sure() const
     {
+        if constexpr (kHalvesOpsOf<kSet>) {
 #if defined(__x86_64__)
-        // A byte mask of the lanes, one instruction, instead of the halves folded into one, six.
-        if constexpr (kSet == TInstructionSet::Avx2) {
-            constexpr Halves kBound = Halves{} + kSurePixelLowHalf;
-            const auto within = largest_ <= kBound;
-            return _mm256_movemask_epi8(__builtin_bit_cast(__m256i, within)) == -1;
-        } else if constexpr (kSet == TInstructionSet::Baseline) {
-            return _mm_movemask_epi8(__builtin_bit_cast(__m128i, beyond_)) == 0;
-        }
+            if constexpr (kSet == TInstructionSet::Avx2) {
+                constexpr Halves kBound = Halves{} + kSurePixelLowHalf;
+                const auto within = largest_ <= kBound;
+                return _mm256_movemask_epi8(__builtin_bit_cast(__m256i, within)) == -1;
+            }
 #endif
-        if constexpr (kUnsignedMax32) {
             // Read from a copy: lanes of a member read by index would keep it in memory.
             const Halves halves = largest_;
             std::uint32_t largest = 0;
@@ -684,7 +684,10 @@ public:
                 largest = halves[lane] > largest ? halves[lane] : largest;
             return largest <= kSurePixelLowHalf;
         } else {
-            return AndOfLanes(~beyond_) == -1;
+            // SSE2's alone.
+#if defined(__x86_64__)
+            return _mm_movemask_epi8(__builtin_bit_cast(__m128i, beyond_)) == 0;
+#endif
         }
     }
 
@@ -692,19 +695,11 @@ private:
     using Halves = HalvesOf<kSet>;
     using SignedHalves = SignedHalvesOf<kSet>;
 
-    // SSE2 has no unsigned maximum of 32-bit lanes, which its compiler makes of six instructions:
-    // there each half is compared instead, as a signed one with its sign bit flipped, which orders
-    // the unsigned halves as they are.
-    static constexpr bool kUnsignedMax32 =
-#if defined(__x86_64__)
-        kSet != TInstructionSet::Baseline;
-#else
-        true;
-#endif
-
+    // Without an unsigned maximum, each half is compared as a signed one with its sign bit
+    // flipped, which orders the unsigned halves as they are.
     [[gnu::always_inline]] void Keep(Unsigned column, Unsigned row)
     {
-        if constexpr (kUnsignedMax32) {
+        if constexpr (kHalvesOpsOf<kSet>) {
             const auto columns = __builtin_bit_cast(Halves, column);
             const auto rows = __builtin_bit_cast(Halves, row);
             const Halves larger = columns > rows ? columns : rows;
