@@ -37,52 +37,61 @@ struct RunPoints {
     }
 };
 
-// A block of points plotted and counted, and counted alone, from either kind of chunk: the program's
-// own generator plots and counts its points from the integers the draws would be made of, straight
-// from its lanes; another stream's draws are stored and checked.
-std::int64_t PlotBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side,
-                       SquareHits& hits)
+// A block of points plotted and counted, and points counted alone, from either kind of chunk: the
+// program's own generator plots and counts its points from the integers the draws would be made
+// of, straight from its lanes, and counts all that are left in one call; another stream's draws
+// are stored and checked, a block at a time.
+std::int64_t PlotBlock(TRandomStream& stream, std::size_t points, std::int32_t side, SquareHits& hits)
 {
-    alignas(64) std::array<std::uint64_t, kBlockPoints> outputsX;
-    return PlotDrawnPoints(stream, std::span(outputsX.data(), xs.size()), side, hits);
+    alignas(64) std::array<std::uint64_t, kBlockPoints> blockX;
+    return PlotDrawnPoints(stream, points, blockX, side, hits);
 }
 
-std::int64_t PlotBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side,
-                       SquareHits& hits)
+std::int64_t PlotBlock(TPointStream& stream, std::size_t points, std::int32_t side, SquareHits& hits)
 {
+    alignas(64) std::array<double, kBlockPoints> drawsX;
+    alignas(64) std::array<double, kBlockPoints> drawsY;
+    const std::span xs(drawsX.data(), points);
+    const std::span ys(drawsY.data(), points);
     stream.DrawPoints(xs, ys);
     return PlotPoints(xs, ys, side, hits);
 }
 
-std::int64_t CountBlock(TRandomStream& stream, std::span<double> xs, std::span<double>, std::int32_t side)
+std::int64_t CountPoints(TRandomStream& stream, std::size_t points, std::int32_t side)
 {
-    alignas(64) std::array<std::uint64_t, kBlockPoints> outputsX;
-    return CountDrawnPoints(stream, std::span(outputsX.data(), xs.size()), side);
+    alignas(64) std::array<std::uint64_t, kBlockPoints> blockX;
+    return CountDrawnPoints(stream, points, blockX, side);
 }
 
-std::int64_t CountBlock(TPointStream& stream, std::span<double> xs, std::span<double> ys, std::int32_t side)
+std::int64_t CountPoints(TPointStream& stream, std::size_t points, std::int32_t side)
 {
-    stream.DrawPoints(xs, ys);
-    return CountInside(xs, ys, side, TDrawCheck::Checked);
+    alignas(64) std::array<double, kBlockPoints> drawsX;
+    alignas(64) std::array<double, kBlockPoints> drawsY;
+    std::int64_t inside = 0;
+    for (std::size_t done = 0; done < points; done += kBlockPoints) {
+        const std::size_t n = std::min<std::size_t>(kBlockPoints, points - done);
+        const std::span xs(drawsX.data(), n);
+        const std::span ys(drawsY.data(), n);
+        stream.DrawPoints(xs, ys);
+        inside += CountInside(xs, ys, side, TDrawCheck::Checked);
+    }
+    return inside;
 }
 
 // Draws a chunk's points from its stream a block at a time and plots them into `hits` while
-// stillPlotting() says so, then only counts them; returns how many lie inside. A faulty draw
+// stillPlotting() says so, then only counts the rest; returns how many lie inside. A faulty draw
 // leaves the pixels of the points before it marked.
 template <class Stream, class StillPlotting>
 std::int64_t DecideChunkFrom(Stream& stream, std::int64_t count, std::int32_t side, SquareHits& hits,
                              const StillPlotting& stillPlotting)
 {
     const TDefaultFloatingPoint floatingPoint;
-    alignas(64) std::array<double, kBlockPoints> drawsX;
-    alignas(64) std::array<double, kBlockPoints> drawsY;
     std::int64_t inside = 0;
-    for (std::int64_t done = 0; done < count; done += kBlockPoints) {
-        const auto n = static_cast<std::size_t>(std::min(kBlockPoints, count - done));
-        const std::span xs(drawsX.data(), n);
-        const std::span ys(drawsY.data(), n);
-        inside += stillPlotting() ? PlotBlock(stream, xs, ys, side, hits) : CountBlock(stream, xs, ys, side);
-    }
+    std::int64_t done = 0;
+    for (; done < count && stillPlotting(); done += kBlockPoints)
+        inside += PlotBlock(stream, static_cast<std::size_t>(std::min(kBlockPoints, count - done)), side, hits);
+    if (done < count)
+        inside += CountPoints(stream, static_cast<std::size_t>(count - done), side);
     return inside;
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
@@ -69,46 +71,67 @@ std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX
 
 namespace {
 
-// A block of the program's generator decided by its outputs, or, where a point lies too near the
-// circle or a pixel's edge for them, by its draws: made again, from where the block started.
-template <class ByOutputs, class ByDraws>
-std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, const ByOutputs& byOutputs,
-                              const ByDraws& byDraws)
+[[noreturn]] void RaiseNoBlockRoom()
 {
+    throw std::invalid_argument("no room for a block of points");
+}
+
+// Blocks of the program's generator decided by their outputs, or, where a point lies too near the
+// circle or a pixel's edge for them, by their draws: made again, block by block, from where the
+// first block started.
+template <class ByOutputs, class ByDraws>
+std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, std::size_t blockPoints,
+                              const ByOutputs& byOutputs, const ByDraws& byDraws)
+{
+    if (blockPoints == 0 && count != 0)
+        RaiseNoBlockRoom();
     TRandomStream again = stream;
     const std::int64_t inside = byOutputs(stream);
     if (inside != kUnsure)
         return inside;
-    std::vector<double> xs(count);
-    std::vector<double> ys(count);
-    again.DrawPoints(xs, ys);
-    return byDraws(xs, ys);
+    std::vector<double> xs(std::min(blockPoints, count));
+    std::vector<double> ys(xs.size());
+    std::int64_t insideByDraws = 0;
+    for (std::size_t begin = 0; begin < count; begin += blockPoints) {
+        const std::size_t points = std::min(blockPoints, count - begin);
+        const std::span blockXs = std::span(xs).first(points);
+        const std::span blockYs = std::span(ys).first(points);
+        again.DrawPoints(blockXs, blockYs);
+        insideByDraws += byDraws(blockXs, blockYs);
+    }
+    return insideByDraws;
 }
 
 } // namespace
 
-std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
-                                 std::int32_t side, SquareHits& hits)
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
+                                 std::span<std::uint64_t> blockX, std::int32_t side, SquareHits& hits)
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
-    return ByOutputsOrDraws(
-        stream, outputsX.size(),
-        [&](TRandomStream& s) {
-            return kernels.PlotDrawnOutputs(s, outputsX.data(), outputsX.size(), hits.Pixels.data());
-        },
-        [&](std::span<const double> xs, std::span<const double> ys) {
-            // The pixels already marked are the block's own: marking them again changes nothing.
-            return PlotPointsWith(set, xs, ys, side, hits);
-        });
+    if (blockX.empty() && count != 0)
+        RaiseNoBlockRoom();
+    // A block at a time, each left to the draws on its own.
+    std::int64_t inside = 0;
+    for (std::size_t begin = 0; begin < count; begin += blockX.size()) {
+        const std::size_t points = std::min(blockX.size(), count - begin);
+        inside += ByOutputsOrDraws(
+            stream, points, points,
+            [&](TRandomStream& s) { return kernels.PlotDrawnOutputs(s, blockX.data(), points, hits.Pixels.data()); },
+            [&](std::span<const double> xs, std::span<const double> ys) {
+                // The pixels already marked are the block's own: marking them again changes nothing.
+                return PlotPointsWith(set, xs, ys, side, hits);
+            });
+    }
+    return inside;
 }
 
-std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
-                                  std::int32_t side)
+std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
+                                  std::span<std::uint64_t> blockX, std::int32_t side)
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
     return ByOutputsOrDraws(
-        stream, outputsX.size(),
-        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, outputsX.data(), outputsX.size()); },
+        stream, count, blockX.size(),
+        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, blockX.data(), blockX.size(), count); },
         [&](std::span<const double> xs, std::span<const double> ys) {
             return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
         });
@@ -159,15 +182,16 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
     return CountInsideWith(ChosenInstructionSet(), drawsX, drawsY, side, check);
 }
 
-std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side,
-                             SquareHits& hits)
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
+                             std::int32_t side, SquareHits& hits)
 {
-    return PlotDrawnPointsWith(ChosenInstructionSet(), stream, outputsX, side, hits);
+    return PlotDrawnPointsWith(ChosenInstructionSet(), stream, count, blockX, side, hits);
 }
 
-std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side)
+std::int64_t CountDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
+                              std::int32_t side)
 {
-    return CountDrawnPointsWith(ChosenInstructionSet(), stream, outputsX, side);
+    return CountDrawnPointsWith(ChosenInstructionSet(), stream, count, blockX, side);
 }
 
 void PaintHits(const SquareHits& hits, TCanvas& canvas)

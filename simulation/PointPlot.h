@@ -58,12 +58,14 @@ private:
 // the table is ever written.
 std::int64_t PlotPoints(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                         SquareHits& hits);
-// Draws outputsX.size() points from the program's generator, the draws its DrawPoints gives for
-// that many, and plots them as PlotPoints plots those draws, by a faster way: from the integers the
-// draws are made of, straight from the generator's lanes. outputsX is room for the x outputs. The
-// stream is left where DrawPoints leaves it. side != 0.
-std::int64_t PlotDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side,
-                             SquareHits& hits);
+// Draws `count` points from the program's generator in blocks of blockX.size(), each block the
+// draws its DrawPoints gives for that many (the last block may be shorter), and plots them as
+// PlotPoints plots those draws, by a faster way: from the integers the draws are made of, straight
+// from the generator's lanes. blockX is room for a block's x outputs, and may be empty only when
+// there are no points (std::invalid_argument). The stream is left where those DrawPoints leave it.
+// side != 0.
+std::int64_t PlotDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
+                             std::int32_t side, SquareHits& hits);
 
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
 // construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
@@ -77,23 +79,23 @@ enum class TDrawCheck { Checked, KnownInRange };
 std::int64_t CountInside(std::span<const double> drawsX, std::span<const double> drawsY, std::int32_t side,
                          TDrawCheck check = TDrawCheck::Checked);
 
-// Draws outputsX.size() points from the program's generator, the draws its DrawPoints gives for
-// that many, and counts those inside as CountInside counts those draws, by a faster way: from the
-// integers the draws are made of, straight from the generator's lanes, with no draw made at all.
-// outputsX is room for the x outputs. The stream is left where DrawPoints leaves it. side != 0.
-std::int64_t CountDrawnPoints(TRandomStream& stream, std::span<std::uint64_t> outputsX, std::int32_t side);
+// Draws `count` points from the program's generator in blocks as PlotDrawnPoints does, and counts
+// those inside as CountInside counts their draws, by a faster way: from the integers the draws are
+// made of, straight from the generator's lanes, with no draw made at all.
+std::int64_t CountDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
+                              std::int32_t side);
 
 // PlotPoints, PlotDrawnPoints, CountInside, CountDrawnPoints and PaintHits through their copies for the given
 // instruction set, which the processor must run: for comparing the copies. The functions above run
 // the copies of the set chosen for the program (ChosenInstructionSet).
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
-std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
-                                 std::int32_t side, SquareHits& hits);
+std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
+                                 std::span<std::uint64_t> blockX, std::int32_t side, SquareHits& hits);
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
-std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::span<std::uint64_t> outputsX,
-                                  std::int32_t side);
+std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
+                                  std::span<std::uint64_t> blockX, std::int32_t side);
 void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas);
 // CountDrawnPoints' rule on given outputs: how many of the points whose draws are
 // (output >> 11) · 2^-53 lie inside, the x draws' outputs in outputsX and the y draws' in outputsY

@@ -24,13 +24,14 @@ struct TPlotKernels {
                                        std::int32_t side);
     // The count of `count` points from their generator's outputs, by their integers, with their
     // pixels marked when plotting; or kUnsure where a point lies too near the circle or a pixel's
-    // edge for them. Drawn from the stream, as DrawPoints draws them: the x outputs stored at
-    // outputsX first (and, when plotting, the pixels' offsets in the table then over them), and
-    // when unsure only some of the block's own pixels marked. Or stored: the pixels' offsets put at
-    // `offsets`, none marked.
+    // edge for them. Drawn from the stream, as DrawPoints draws them, a block when plotting and in
+    // blocks of blockPoints when counting: a block's x outputs stored at outputsX first (and, when
+    // plotting, the pixels' offsets in the table then over them), and when unsure only some of the
+    // block's own pixels marked. Or stored: the pixels' offsets put at `offsets`, none marked.
     std::int64_t (*PlotDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
                                      std::uint8_t* hits);
-    std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count);
+    std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t blockPoints,
+                                      std::size_t count);
     std::int64_t (*PlotOutputs)(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count,
                                 std::uint64_t* offsets);
     std::int64_t (*CountOutputs)(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count);

@@ -11,6 +11,7 @@
 #include "Random.h"
 #include "RandomLanes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -433,7 +434,8 @@ std::int64_t CountStoredPoints(const double* drawsX, const double* drawsY, std::
 // point is inside when Q < 1 - 2^-49.9, which A < 2^62 - 2^34 makes certain (A + 2^33 + 2^12.1 is
 // still below 2^62), and outside when Q > 1 + 2^-49.9, which A >= 2^62 + 2^32 makes certain. Between
 // the two lies a band of about 2^-28 of the square's area along the circle: a block with a point
-// in it, about one in 250 000 of the run's blocks of 1024, is left to the draws.
+// in it, about one in 250 000 of the run's blocks of 1024, is left to the draws, together with the
+// blocks counted in the same call (the rest of a chunk, one in a thousand chunks).
 //
 // Both bounds are multiples of 2^32, so only A's upper 32 bits decide, and where a step's sums
 // fill two registers or more, their upper halves are compared as 32-bit lanes, twice as many at
@@ -774,14 +776,19 @@ inline constexpr int kDecidePartsAtOnce =
 #endif
                                              random_lanes::kPartsAtOnce<kSet>;
 
-// A block of the program's generator counted, and when plotting its pixels marked; or kUnsure,
-// with only pixels of its own points marked, and perhaps not all: its x outputs stored at
-// outputsX, as Fill stores the draws made of them (those of a last step that is not whole apart),
-// then its y outputs taken with them straight from the lanes. Plotting writes each point's pixel
-// word over its x output, and marks a group's pixels when they are all sure.
 template <TInstructionSet kSet, bool kPlot>
-std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
-                                    std::uint8_t* hits)
+using GeneratedCounts = CircleCounts<kSet, kDecidePartsAtOnce<kSet, kPlot>>;
+
+// A block of the program's generator added to the counts, and when plotting its sure pixels
+// marked; pixelsSure is cleared where one is not. Its x outputs are stored at outputsX, as Fill
+// stores the draws made of them (those of a last step that is not whole apart), then its y outputs
+// taken with them straight from the lanes. Plotting writes each point's pixel word over its x
+// output, and marks a group's pixels when they are all sure. Returns the lanes added: every lane of
+// every step, those set beyond in a last one too.
+template <TInstructionSet kSet, bool kPlot>
+[[gnu::always_inline]] inline std::size_t DecideGeneratedBlock(TRandomStream& stream, std::uint64_t* outputsX,
+                                                               std::size_t count, std::uint8_t* hits,
+                                                               GeneratedCounts<kSet, kPlot>& counts, bool& pixelsSure)
 {
     using Unsigned = UnsignedOf<kSet>;
     constexpr int kWidth = kPartLanes<kSet>;
@@ -817,9 +824,8 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
     }
 
     using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
-    CircleCounts<kSet, kAtOnce> counts;
     PixelOffsets<kSet, kAtOnce> pixels; // a group's, when plotting
-    bool pixelsSure = true;
+    bool lastSure = true;               // the pixels of a last step that is not whole
     alignas(64) std::uint64_t lastWords[kLanes];
     stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
         if constexpr (kAtOnce == kStoreParts)
@@ -889,16 +895,45 @@ std::int64_t DecideGeneratedOutputs(TRandomStream& stream, std::uint64_t* output
             if constexpr (kPlot) {
                 pixels = {};
                 pixels.Add(x, step, lastWords + first);
-                pixelsSure &= pixels.Sure();
+                lastSure &= pixels.Sure();
             }
         }
     });
-    if (!pixelsSure || !counts.Sure())
-        return kUnsure;
-    if constexpr (kPlot)
-        MarkPixels<kSet>(lastWords, rest, hits);
-    // Every lane of every step, those set beyond in a last one too.
-    return counts.Inside((wholeSteps + (rest != 0 ? 1 : 0)) * kLanes);
+    if constexpr (kPlot) {
+        pixelsSure &= lastSure;
+        if (lastSure)
+            MarkPixels<kSet>(lastWords, rest, hits);
+    }
+    return (wholeSteps + (rest != 0 ? 1 : 0)) * kLanes;
+}
+
+// A block of the program's generator counted and its pixels marked; or kUnsure, with only pixels
+// of its own points marked, and perhaps not all.
+template <TInstructionSet kSet>
+std::int64_t PlotGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
+                                  std::uint8_t* hits)
+{
+    GeneratedCounts<kSet, true> counts;
+    bool pixelsSure = true;
+    const std::size_t lanes = DecideGeneratedBlock<kSet, true>(stream, outputsX, count, hits, counts, pixelsSure);
+    return pixelsSure && counts.Sure() ? counts.Inside(lanes) : kUnsure;
+}
+
+// `count` points of the program's generator in blocks of blockPoints, each drawn as DrawPoints
+// draws a block, counted; or kUnsure. All the blocks in one call, the counts summed and tested
+// once: the largest run took 3 % less time than with a call a block. Plotting takes a call a
+// block, the run looking at the square between blocks; a loop of blocks there saved nothing.
+template <TInstructionSet kSet>
+std::int64_t CountGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t blockPoints,
+                                   std::size_t count)
+{
+    GeneratedCounts<kSet, false> counts;
+    bool pixelsSure = true; // nothing plotted
+    std::size_t lanes = 0;
+    for (std::size_t begin = 0; begin < count; begin += blockPoints)
+        lanes += DecideGeneratedBlock<kSet, false>(stream, outputsX, std::min(blockPoints, count - begin), nullptr,
+                                                   counts, pixelsSure);
+    return counts.Sure() ? counts.Inside(lanes) : kUnsure;
 }
 
 // The same for outputs stored, in order; the offsets go to `offsets`, and nothing is marked.
@@ -948,12 +983,6 @@ std::int64_t DecideStoredOutputs(const std::uint64_t* outputsX, const std::uint6
 }
 
 template <TInstructionSet kSet>
-std::int64_t CountGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count)
-{
-    return DecideGeneratedOutputs<kSet, false>(stream, outputsX, count, nullptr);
-}
-
-template <TInstructionSet kSet>
 std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64_t* outputsY, std::size_t count)
 {
     return DecideStoredOutputs<kSet, false>(outputsX, outputsY, count, nullptr);
@@ -980,7 +1009,7 @@ consteval TPlotKernels PlotKernelsFor()
         .PlotPoints = DecideStoredPoints<kSet, true, true>,
         .CountInside = CountStoredPoints<kSet, true>,
         .CountInsideInRange = CountStoredPoints<kSet, false>,
-        .PlotDrawnOutputs = DecideGeneratedOutputs<kSet, true>,
+        .PlotDrawnOutputs = PlotGeneratedOutputs<kSet>,
         .CountDrawnOutputs = CountGeneratedOutputs<kSet>,
         .PlotOutputs = DecideStoredOutputs<kSet, true>,
         .CountOutputs = CountStoredOutputs<kSet>,

@@ -39,6 +39,7 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -243,13 +244,16 @@ TEST(GeneratorCopies, GiveTheSameDraws)
 
 // PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory,
 // and CountDrawnPoints both from the lanes' outputs. They must plot and count the very points the
-// stream's DrawPoints gives, as the oracle does, and leave the stream where DrawPoints leaves it.
-// Counts that are not whole groups (of four steps of eight points), or not whole steps, make the
-// lanes step for the last points apart from the groups: one, two or three steps, and a part.
+// stream's DrawPoints gives, block by block, as the oracle does, and leave the stream where
+// DrawPoints leaves it. Counts that are not whole groups (of four steps of eight points), or not
+// whole steps, make the lanes step for the last points apart from the groups: one, two or three
+// steps, and a part. Several blocks in one call pair each block's x draws with its own y draws, a
+// block's part step included, and a block left to the draws sends all of them there.
 struct DrawnRow {
     const char* name;
     std::uint64_t seed;
     std::size_t points;
+    std::size_t block = 1024;
 };
 void PrintTo(const DrawnRow& row, std::ostream* os) { *os << row.name; }
 
@@ -267,9 +271,15 @@ protected:
 
     void SetUp() override
     {
-        TRandomStream stored(GetParam().seed);
-        stored.DrawPoints(xs_, ys_);
-        expectedInside_ = PlotExactly(xs_, ys_, kSide, expected_);
+        const DrawnRow& row = GetParam();
+        TRandomStream stored(row.seed);
+        for (std::size_t begin = 0; begin < row.points; begin += row.block) {
+            const std::size_t points = std::min(row.block, row.points - begin);
+            const std::span xs = std::span(xs_).subspan(begin, points);
+            const std::span ys = std::span(ys_).subspan(begin, points);
+            stored.DrawPoints(xs, ys);
+            expectedInside_ += PlotExactly(xs, ys, kSide, expected_);
+        }
         stored.Fill(expectedNext_);
     }
 
@@ -290,22 +300,22 @@ protected:
 
 TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 {
-    using Plot = std::function<std::int64_t(TRandomStream&, std::span<std::uint64_t>, SquareHits&)>;
+    using Plot = std::function<std::int64_t(TRandomStream&, std::size_t, std::span<std::uint64_t>, SquareHits&)>;
     std::vector<std::pair<std::string, Plot>> plotters{
-        {"PlotDrawnPoints", [](auto& stream, auto outputs, auto& hits) {
-             return PlotDrawnPoints(stream, outputs, kSide, hits);
+        {"PlotDrawnPoints", [](auto& stream, auto points, auto block, auto& hits) {
+             return PlotDrawnPoints(stream, points, block, kSide, hits);
          }}};
     for (const TInstructionSet set : InstructionSets())
         if (ProcessorRuns(set))
             plotters.emplace_back(std::string(InstructionSetName(set)) + " copy",
-                                  [set](auto& stream, auto outputs, auto& hits) {
-                                      return PlotDrawnPointsWith(set, stream, outputs, kSide, hits);
+                                  [set](auto& stream, auto points, auto block, auto& hits) {
+                                      return PlotDrawnPointsWith(set, stream, points, block, kSide, hits);
                                   });
     for (const auto& [name, plot] : plotters) {
         TRandomStream drawn(GetParam().seed);
-        std::vector<std::uint64_t> outputs(GetParam().points);
+        std::vector<std::uint64_t> block(GetParam().block);
         SquareHits hits;
-        EXPECT_EQ(plot(drawn, outputs, hits), expectedInside_) << name;
+        EXPECT_EQ(plot(drawn, GetParam().points, block, hits), expectedInside_) << name;
         EXPECT_TRUE(hits.Pixels == expected_.Pixels) << name;
         ExpectTheStreamGoesOnAsStored(drawn, name);
     }
@@ -313,20 +323,31 @@ TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 
 TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
 {
-    using Count = std::function<std::int64_t(TRandomStream&, std::span<std::uint64_t>)>;
+    using Count = std::function<std::int64_t(TRandomStream&, std::size_t, std::span<std::uint64_t>)>;
     std::vector<std::pair<std::string, Count>> counters{
-        {"CountDrawnPoints", [](auto& stream, auto outputs) { return CountDrawnPoints(stream, outputs, kSide); }}};
+        {"CountDrawnPoints",
+         [](auto& stream, auto points, auto block) { return CountDrawnPoints(stream, points, block, kSide); }}};
     for (const TInstructionSet set : InstructionSets())
         if (ProcessorRuns(set))
-            counters.emplace_back(std::string(InstructionSetName(set)) + " copy", [set](auto& stream, auto outputs) {
-                return CountDrawnPointsWith(set, stream, outputs, kSide);
-            });
+            counters.emplace_back(std::string(InstructionSetName(set)) + " copy",
+                                  [set](auto& stream, auto points, auto block) {
+                                      return CountDrawnPointsWith(set, stream, points, block, kSide);
+                                  });
     for (const auto& [name, count] : counters) {
         TRandomStream drawn(GetParam().seed);
-        std::vector<std::uint64_t> outputs(GetParam().points);
-        EXPECT_EQ(count(drawn, outputs), expectedInside_) << name;
+        std::vector<std::uint64_t> block(GetParam().block);
+        EXPECT_EQ(count(drawn, GetParam().points, block), expectedInside_) << name;
         ExpectTheStreamGoesOnAsStored(drawn, name);
     }
+}
+
+TEST(DrawnPoints, InBlocksOfNoneAreRefused)
+{
+    TRandomStream stream(1);
+    SquareHits hits;
+    EXPECT_THROW(PlotDrawnPoints(stream, 1, {}, 5, hits), std::invalid_argument);
+    EXPECT_THROW(CountDrawnPoints(stream, 1, {}, 5), std::invalid_argument);
+    EXPECT_EQ(CountDrawnPoints(stream, 0, {}, 5), 0) << "no points need no room";
 }
 
 TEST(SeedNearAHalf, HasADrawInTheBandLeftToTheExactWay)
@@ -389,7 +410,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
     DrawnRow{"NoPoints", 5, 0},
     DrawnRow{"DrawNearAHalf", kSeedNearAHalf, 1024},
     DrawnRow{"PointNearTheCircle", kSeedNearTheCircle, 1024},
-    DrawnRow{"InsidePointNearTheCircle", kSeedInsideNearTheCircle, 1024}),
+    DrawnRow{"InsidePointNearTheCircle", kSeedInsideNearTheCircle, 1024},
+    DrawnRow{"Blocks", 8, 4072},
+    DrawnRow{"BlocksOfPartSteps", 9, 3003, 1001},
+    DrawnRow{"BlocksOfOneStep", 10, 20, 8},
+    DrawnRow{"BlocksAfterOneNearAHalf", kSeedNearAHalf, 3072},
+    DrawnRow{"BlocksAfterOneNearTheCircle", kSeedInsideNearTheCircle, 2500}),
     [](const testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.name); });
 
 struct SideRow {
