@@ -4,6 +4,8 @@
 //                     the library, one pixel write a point;
 //   BM_Draws          the project's generator producing the two draws of every point, and nothing
 //                     else;
+//   BM_DrawsSpread    the same draws spread over a thread for each core, chunk by chunk as a run
+//                     spreads them;
 //   BM_Run            the project's whole run (RunMonteCarlo) as the program makes it, on a
 //                     320 x 220 canvas with no window: spread over a thread for each core once it
 //                     is long enough;
@@ -28,8 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -93,6 +96,37 @@ void BM_Draws(benchmark::State& state)
             benchmark::DoNotOptimize(ys.data());
             benchmark::ClobberMemory();
         }
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
+// The draws of the same points spread over the program's threads as a run spreads them: each
+// thread takes the next chunk and draws it from the chunk's own stream. Beside BM_Run, the run's
+// cost on all cores against its draws' on the same cores at the same time, which on a machine
+// shared with others is not BM_Draws' cost on one core divided by the cores.
+void BM_DrawsSpread(benchmark::State& state)
+{
+    const auto points = state.range(0);
+    const std::int64_t chunks = (points + kChunkPoints - 1) / kChunkPoints;
+    TWorkerPool& pool = DefaultWorkerPool();
+    for (auto _ : state) {
+        std::atomic<std::int64_t> nextChunk{0};
+        pool.Run(
+            [&](int) {
+                alignas(64) std::array<double, 1024> xs;
+                alignas(64) std::array<double, 1024> ys;
+                for (std::int64_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+                    TRandomStream random(12345, static_cast<std::uint64_t>(chunk));
+                    const std::int64_t count = std::min(kChunkPoints, points - chunk * kChunkPoints);
+                    for (std::int64_t done = 0; done < count; done += xs.size()) {
+                        random.DrawPoints(xs, ys);
+                        benchmark::DoNotOptimize(xs.data());
+                        benchmark::DoNotOptimize(ys.data());
+                        benchmark::ClobberMemory();
+                    }
+                }
+            },
+            kFrameInterval, [] {});
     }
     state.SetItemsProcessed(state.iterations() * points);
 }
@@ -174,6 +208,7 @@ BENCHMARK(BM_RunSpread)
 // one run at a time.
 constexpr std::int64_t kLargestCount = 2147483647;
 BENCHMARK(BM_Run)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawsSpread)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunOneThread)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
