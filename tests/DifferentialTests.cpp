@@ -341,7 +341,7 @@ TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
     }
 }
 
-TEST(DrawnPoints, InBlocksOfNoneAreRefused)
+TEST(DrawnPointsInBlocks, NeedRoomForABlock)
 {
     TRandomStream stream(1);
     SquareHits hits;
