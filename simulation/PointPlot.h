@@ -81,7 +81,8 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
 
 // Draws `count` points from the program's generator in blocks as PlotDrawnPoints does, and counts
 // those inside as CountInside counts their draws, by a faster way: from the integers the draws are
-// made of, straight from the generator's lanes, with no draw made at all.
+// made of, straight from the generator's lanes, with no draw made at all. count < 2^32, which the
+// counts kept in 32-bit lanes hold whatever the set (a run counts a chunk at most).
 std::int64_t CountDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
                               std::int32_t side);
 
