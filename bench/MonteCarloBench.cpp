@@ -82,21 +82,26 @@ void BM_Reference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * points);
 }
 
+// The draws of `points` points from `random`, a block of the run's size at a time, each block kept
+// from the optimiser.
+void DrawBlocks(TRandomStream& random, std::int64_t points)
+{
+    alignas(64) std::array<double, 1024> xs;
+    alignas(64) std::array<double, 1024> ys;
+    for (std::int64_t done = 0; done < points; done += std::ssize(xs)) {
+        random.DrawPoints(xs, ys);
+        benchmark::DoNotOptimize(xs.data());
+        benchmark::DoNotOptimize(ys.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_Draws(benchmark::State& state)
 {
     const auto points = state.range(0);
     TRandomStream random(12345);
-    // The run's own block of draws.
-    alignas(64) std::array<double, 1024> xs;
-    alignas(64) std::array<double, 1024> ys;
-    for (auto _ : state) {
-        for (std::int64_t done = 0; done < points; done += xs.size()) {
-            random.DrawPoints(xs, ys);
-            benchmark::DoNotOptimize(xs.data());
-            benchmark::DoNotOptimize(ys.data());
-            benchmark::ClobberMemory();
-        }
-    }
+    for (auto _ : state)
+        DrawBlocks(random, points);
     state.SetItemsProcessed(state.iterations() * points);
 }
 
@@ -113,17 +118,9 @@ void BM_DrawsSpread(benchmark::State& state)
         std::atomic<std::int64_t> nextChunk{0};
         pool.Run(
             [&](int) {
-                alignas(64) std::array<double, 1024> xs;
-                alignas(64) std::array<double, 1024> ys;
                 for (std::int64_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
                     TRandomStream random(12345, static_cast<std::uint64_t>(chunk));
-                    const std::int64_t count = std::min(kChunkPoints, points - chunk * kChunkPoints);
-                    for (std::int64_t done = 0; done < count; done += xs.size()) {
-                        random.DrawPoints(xs, ys);
-                        benchmark::DoNotOptimize(xs.data());
-                        benchmark::DoNotOptimize(ys.data());
-                        benchmark::ClobberMemory();
-                    }
+                    DrawBlocks(random, std::min(kChunkPoints, points - chunk * kChunkPoints));
                 }
             },
             kFrameInterval, [] {});

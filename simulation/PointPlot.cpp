@@ -71,9 +71,24 @@ std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX
 
 namespace {
 
-[[noreturn]] void RaiseNoBlockRoom()
+// The points of a block: blockX's size, and none only where there are no points, which would
+// otherwise never end.
+std::size_t BlockPoints(std::size_t count, std::span<const std::uint64_t> blockX)
 {
-    throw std::invalid_argument("no room for a block of points");
+    if (blockX.empty() && count != 0)
+        throw std::invalid_argument("no room for a block of points");
+    return blockX.size();
+}
+
+// The sum of decide(points) over the blocks of `count` points, blockPoints each, the last one
+// shorter.
+template <class Decide>
+std::int64_t SumOverBlocks(std::size_t count, std::size_t blockPoints, const Decide& decide)
+{
+    std::int64_t sum = 0;
+    for (std::size_t begin = 0; begin < count; begin += blockPoints)
+        sum += decide(std::min(blockPoints, count - begin));
+    return sum;
 }
 
 // Blocks of the program's generator decided by their outputs, or, where a point lies too near the
@@ -83,23 +98,18 @@ template <class ByOutputs, class ByDraws>
 std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, std::size_t blockPoints,
                               const ByOutputs& byOutputs, const ByDraws& byDraws)
 {
-    if (blockPoints == 0 && count != 0)
-        RaiseNoBlockRoom();
     TRandomStream again = stream;
     const std::int64_t inside = byOutputs(stream);
     if (inside != kUnsure)
         return inside;
     std::vector<double> xs(std::min(blockPoints, count));
     std::vector<double> ys(xs.size());
-    std::int64_t insideByDraws = 0;
-    for (std::size_t begin = 0; begin < count; begin += blockPoints) {
-        const std::size_t points = std::min(blockPoints, count - begin);
+    return SumOverBlocks(count, blockPoints, [&](std::size_t points) {
         const std::span blockXs = std::span(xs).first(points);
         const std::span blockYs = std::span(ys).first(points);
         again.DrawPoints(blockXs, blockYs);
-        insideByDraws += byDraws(blockXs, blockYs);
-    }
-    return insideByDraws;
+        return byDraws(blockXs, blockYs);
+    });
 }
 
 } // namespace
@@ -108,30 +118,26 @@ std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std
                                  std::span<std::uint64_t> blockX, std::int32_t side, SquareHits& hits)
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
-    if (blockX.empty() && count != 0)
-        RaiseNoBlockRoom();
     // A block at a time, each left to the draws on its own.
-    std::int64_t inside = 0;
-    for (std::size_t begin = 0; begin < count; begin += blockX.size()) {
-        const std::size_t points = std::min(blockX.size(), count - begin);
-        inside += ByOutputsOrDraws(
+    return SumOverBlocks(count, BlockPoints(count, blockX), [&](std::size_t points) {
+        return ByOutputsOrDraws(
             stream, points, points,
             [&](TRandomStream& s) { return kernels.PlotDrawnOutputs(s, blockX.data(), points, hits.Pixels.data()); },
             [&](std::span<const double> xs, std::span<const double> ys) {
                 // The pixels already marked are the block's own: marking them again changes nothing.
                 return PlotPointsWith(set, xs, ys, side, hits);
             });
-    }
-    return inside;
+    });
 }
 
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
                                   std::span<std::uint64_t> blockX, std::int32_t side)
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
+    const std::size_t blockPoints = BlockPoints(count, blockX);
     return ByOutputsOrDraws(
-        stream, count, blockX.size(),
-        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, blockX.data(), blockX.size(), count); },
+        stream, count, blockPoints,
+        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, blockX.data(), blockPoints, count); },
         [&](std::span<const double> xs, std::span<const double> ys) {
             return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
         });
