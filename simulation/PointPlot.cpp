@@ -93,7 +93,8 @@ std::int64_t SumOverBlocks(std::size_t count, std::size_t blockPoints, const Dec
 
 // Blocks of the program's generator decided by their outputs, or, where a point lies too near the
 // circle or a pixel's edge for them, by their draws: made again, block by block, from where the
-// first block started.
+// first block started. The stream goes on from the draws' end, as plotting by outputs stops at
+// the first group it cannot decide.
 template <class ByOutputs, class ByDraws>
 std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, std::size_t blockPoints,
                               const ByOutputs& byOutputs, const ByDraws& byDraws)
@@ -104,12 +105,14 @@ std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, std::siz
         return inside;
     std::vector<double> xs(std::min(blockPoints, count));
     std::vector<double> ys(xs.size());
-    return SumOverBlocks(count, blockPoints, [&](std::size_t points) {
+    const std::int64_t insideByDraws = SumOverBlocks(count, blockPoints, [&](std::size_t points) {
         const std::span blockXs = std::span(xs).first(points);
         const std::span blockYs = std::span(ys).first(points);
         again.DrawPoints(blockXs, blockYs);
         return byDraws(blockXs, blockYs);
     });
+    stream = again;
+    return insideByDraws;
 }
 
 } // namespace

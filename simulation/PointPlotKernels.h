@@ -27,7 +27,8 @@ struct TPlotKernels {
     // edge for them. Drawn from the stream, as DrawPoints draws them, a block when plotting and in
     // blocks of blockPoints when counting: a block's x outputs stored at outputsX first (and, when
     // plotting, the pixels' offsets in the table then over them), and when unsure only some of the
-    // block's own pixels marked. Or stored: the pixels' offsets put at `offsets`, none marked.
+    // block's own pixels marked and the stream left anywhere within it. Or stored: the pixels'
+    // offsets put at `offsets`, none marked.
     std::int64_t (*PlotDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
                                      std::uint8_t* hits);
     std::int64_t (*CountDrawnOutputs)(TRandomStream& stream, std::uint64_t* outputsX, std::size_t blockPoints,

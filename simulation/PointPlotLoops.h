@@ -754,7 +754,10 @@ template <TInstructionSet kSet>
 // A plotted group's steps are kPlotGroupSteps; its pixels are marked once it is known to be sure,
 // after the group that follows it has been worked out. Marked at the block's end instead, the
 // writes would come one after another, each waiting for its line of the table (40 KB, more than
-// some processors' first-level cache); this way they overlap the next group's arithmetic.
+// some processors' first-level cache); this way they overlap the next group's arithmetic. The
+// first group with a pixel unsure ends the block, which its draws then decide: the groups before
+// it need no flag of their own, which saved 2 to 7 % of the instructions a point plotted on every
+// set (4 % with AVX2, 7 % with 32-bit ARM's Advanced SIMD).
 constexpr std::size_t kPlotGroupSteps = 4;
 
 // How many registers' worth of lanes a loop deciding from outputs steps at a time. Plotting holds
@@ -779,8 +782,9 @@ inline constexpr int kDecidePartsAtOnce =
 template <TInstructionSet kSet, bool kPlot>
 using GeneratedCounts = CircleCounts<kSet, kDecidePartsAtOnce<kSet, kPlot>>;
 
-// A block of the program's generator added to the counts, and when plotting its sure pixels
-// marked; pixelsSure is cleared where one is not. Its x outputs are stored at outputsX, as Fill
+// A block of the program's generator added to the counts, and when plotting its pixels marked;
+// or, when plotting, pixelsSure cleared, at the first group with a pixel unsure, where the block
+// ends with the lanes part way through it. Its x outputs are stored at outputsX, as Fill
 // stores the draws made of them (those of a last step that is not whole apart), then its y outputs
 // taken with them straight from the lanes. Plotting writes each point's pixel word over its x
 // output, and marks a group's pixels when they are all sure. Returns the lanes added: every lane of
@@ -848,36 +852,44 @@ template <TInstructionSet kSet, bool kPlot>
             // unrolled in full, one load and one store a point: as a loop, its counting and its
             // jumps would cost a third as many instructions again. Its steps stay a loop: unrolled,
             // their values would outnumber the registers.
-            const auto decideGroup = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
-                pixels = {};
-                // One pointer for the loads, the stores and the loop's end.
-                std::uint64_t* const end = outputs + (from + steps) * kLanes;
+            // A group's steps from its words on, as one pointer for the loads, the stores and the
+            // loop's end.
+            const auto decideGroup = [&](std::uint64_t* words, std::size_t steps) __attribute__((always_inline)) {
+                std::uint64_t* const end = words + steps * kLanes;
 #pragma GCC unroll 1
-                for (std::uint64_t* words = outputs + from * kLanes; words != end; words += kLanes)
+                for (; words != end; words += kLanes)
                     decide(words);
             };
-            const auto mark = [&](std::size_t from, std::size_t steps) __attribute__((always_inline)) {
+            const auto mark = [&](const std::uint64_t* words, std::size_t steps) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-                for (std::size_t done = from; done < from + steps; ++done)
-                    MarkPixels<kSet>(outputs + done * kLanes, kAtOnce * kWidth, hits);
+                for (std::size_t done = 0; done < steps; ++done)
+                    MarkPixels<kSet>(words + done * kLanes, kAtOnce * kWidth, hits);
             };
-            const std::size_t wholeGroups = wholeSteps / kPlotGroupSteps;
-            bool waiting = false; // the group before is sure, and its pixels not yet marked
-            for (std::size_t group = 0; group < wholeGroups; ++group) {
-                decideGroup(group * kPlotGroupSteps, kPlotGroupSteps);
-                if (waiting)
-                    mark((group - 1) * kPlotGroupSteps, kPlotGroupSteps);
-                waiting = pixels.Sure();
-                pixelsSure &= waiting;
+            if (!pixelsSure)
+                return; // the lanes before these ended the block
+            // The pixels of all the groups so far, which are sure while no group has an unsure one;
+            // the first that has ends the block.
+            pixels = {};
+            const auto endsTheBlock = [&]() __attribute__((always_inline)) {
+                pixelsSure = pixels.Sure();
+                return !pixelsSure;
+            };
+            constexpr std::size_t kGroupWords = kPlotGroupSteps * kLanes;
+            std::uint64_t* const wholeEnd = outputs + wholeSteps / kPlotGroupSteps * kGroupWords;
+            for (std::uint64_t* group = outputs; group != wholeEnd; group += kGroupWords) {
+                decideGroup(group, kPlotGroupSteps);
+                if (endsTheBlock())
+                    return;
+                if (group != outputs)
+                    mark(group - kGroupWords, kPlotGroupSteps);
             }
-            if (waiting)
-                mark((wholeGroups - 1) * kPlotGroupSteps, kPlotGroupSteps);
+            if (wholeEnd != outputs)
+                mark(wholeEnd - kGroupWords, kPlotGroupSteps);
             if (const std::size_t lastSteps = wholeSteps % kPlotGroupSteps) {
-                decideGroup(wholeGroups * kPlotGroupSteps, lastSteps);
-                const bool sure = pixels.Sure();
-                pixelsSure &= sure;
-                if (sure)
-                    mark(wholeGroups * kPlotGroupSteps, lastSteps);
+                decideGroup(wholeEnd, lastSteps);
+                if (endsTheBlock())
+                    return;
+                mark(wholeEnd, lastSteps);
             }
         } else {
             // Counted by index: as one pointer, GCC's scalar copy for 32-bit ARM took 157
@@ -901,7 +913,7 @@ template <TInstructionSet kSet, bool kPlot>
     });
     if constexpr (kPlot) {
         pixelsSure &= lastSure;
-        if (lastSure)
+        if (pixelsSure)
             MarkPixels<kSet>(lastWords, rest, hits);
     }
     return (wholeSteps + (rest != 0 ? 1 : 0)) * kLanes;
