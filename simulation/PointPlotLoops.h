@@ -762,6 +762,16 @@ template <TInstructionSet kSet>
 // set (4 % with AVX2, 7 % with 32-bit ARM's Advanced SIMD).
 constexpr std::size_t kPlotGroupSteps = 4;
 
+// Whether a loop marks the group before the one it has just worked out, then tests that one's
+// pixels, rather than the other way round. In the browser's copy marking first took 6 % less time
+// under Node; in the AVX2 copy testing first took 4 % less.
+inline constexpr bool kMarkBeforeTesting =
+#if defined(__wasm__)
+    true;
+#else
+    false;
+#endif
+
 // How many registers' worth of lanes a loop deciding from outputs steps at a time. Plotting holds
 // more values at once than counting: the sets of sixteen registers (AVX2, SSE2, 32-bit ARM's) plot
 // a register at a time, and AArch64, with thirty-two, two. With as many as the generator steps,
@@ -880,9 +890,11 @@ template <TInstructionSet kSet, bool kPlot>
             std::uint64_t* const wholeEnd = outputs + wholeSteps / kPlotGroupSteps * kGroupWords;
             for (std::uint64_t* group = outputs; group != wholeEnd; group += kGroupWords) {
                 decideGroup(group, kPlotGroupSteps);
+                if (kMarkBeforeTesting && group != outputs)
+                    mark(group - kGroupWords, kPlotGroupSteps);
                 if (endsTheBlock())
                     return;
-                if (group != outputs)
+                if (!kMarkBeforeTesting && group != outputs)
                     mark(group - kGroupWords, kPlotGroupSteps);
             }
             if (wholeEnd != outputs)
