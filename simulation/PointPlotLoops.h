@@ -800,7 +800,7 @@ using GeneratedCounts = CircleCounts<kSet, kDecidePartsAtOnce<kSet, kPlot>>;
 // stores the draws made of them (those of a last step that is not whole apart), then its y outputs
 // taken with them straight from the lanes. Plotting writes each point's pixel word over its x
 // output, and marks a group's pixels when they are all sure. Returns the lanes added: every lane of
-// every step, those set beyond in a last one too.
+// every step, those set beyond in a last one too (as if whole, for a block ended early).
 template <TInstructionSet kSet, bool kPlot>
 [[gnu::always_inline]] inline std::size_t DecideGeneratedBlock(TRandomStream& stream, std::uint64_t* outputsX,
                                                                std::size_t count, std::uint8_t* hits,
@@ -841,7 +841,6 @@ template <TInstructionSet kSet, bool kPlot>
 
     using Lanes = random_lanes::XoshiroLanes<kSet, kAtOnce>;
     PixelOffsets<kSet, kAtOnce> pixels; // a group's, when plotting
-    bool lastSure = true;               // the pixels of a last step that is not whole
     alignas(64) std::uint64_t lastWords[kLanes];
     stream.WithLanes<kSet, kAtOnce>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
         if constexpr (kAtOnce == kStoreParts)
@@ -888,14 +887,18 @@ template <TInstructionSet kSet, bool kPlot>
             };
             constexpr std::size_t kGroupWords = kPlotGroupSteps * kLanes;
             std::uint64_t* const wholeEnd = outputs + wholeSteps / kPlotGroupSteps * kGroupWords;
+            const auto markTheOneBefore = [&](std::uint64_t* group) __attribute__((always_inline)) {
+                if (group != outputs)
+                    mark(group - kGroupWords, kPlotGroupSteps);
+            };
             for (std::uint64_t* group = outputs; group != wholeEnd; group += kGroupWords) {
                 decideGroup(group, kPlotGroupSteps);
-                if (kMarkBeforeTesting && group != outputs)
-                    mark(group - kGroupWords, kPlotGroupSteps);
+                if constexpr (kMarkBeforeTesting)
+                    markTheOneBefore(group);
                 if (endsTheBlock())
                     return;
-                if (!kMarkBeforeTesting && group != outputs)
-                    mark(group - kGroupWords, kPlotGroupSteps);
+                if constexpr (!kMarkBeforeTesting)
+                    markTheOneBefore(group);
             }
             if (wholeEnd != outputs)
                 mark(wholeEnd - kGroupWords, kPlotGroupSteps);
@@ -921,15 +924,14 @@ template <TInstructionSet kSet, bool kPlot>
             if constexpr (kPlot) {
                 pixels = {};
                 pixels.Add(x, step, lastWords + first);
-                lastSure &= pixels.Sure();
+                pixelsSure &= pixels.Sure();
             }
         }
     });
-    if constexpr (kPlot) {
-        pixelsSure &= lastSure;
+    // The last step's words are all there only where no part of the lanes ended the block.
+    if constexpr (kPlot)
         if (pixelsSure)
             MarkPixels<kSet>(lastWords, rest, hits);
-    }
     return (wholeSteps + (rest != 0 ? 1 : 0)) * kLanes;
 }
 
