@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -485,8 +486,14 @@ template <TInstructionSet kSet>
     return __builtin_bit_cast(Unsigned, vmull_u32(vmovn_u64(__builtin_bit_cast(uint64x2_t, a)),
                                                   vmovn_u64(__builtin_bit_cast(uint64x2_t, b))));
 #elif defined(__wasm_simd128__)
-    const v128_t va = __builtin_bit_cast(v128_t, a);
-    const v128_t vb = __builtin_bit_cast(v128_t, b);
+    // Hidden from the compiler, which otherwise sees that the lanes' upper halves are zero (they
+    // are shifted or constant) and makes the product a 64-bit multiplication, which V8 builds of
+    // three multiplications and five other instructions, where an extended one takes one and two
+    // shuffles: the browser's plotting took 13 % less time so.
+    v128_t va = __builtin_bit_cast(v128_t, a);
+    v128_t vb = __builtin_bit_cast(v128_t, b);
+    __asm__("" : "+r"(va));
+    __asm__("" : "+r"(vb));
     return __builtin_bit_cast(Unsigned, wasm_u64x2_extmul_low_u32x4(wasm_i32x4_shuffle(va, va, 0, 2, 0, 2),
                                                                     wasm_i32x4_shuffle(vb, vb, 0, 2, 0, 2)));
 #else
@@ -753,6 +760,17 @@ template <TInstructionSet kSet>
         hits[OffsetOf<kSet>(words + i)] = 1;
 }
 
+// The same for kCount words, written out: clang, which builds the browser's copy, kept the loop
+// above rolled, and V8 then spent six instructions a point where three do; the browser's plotting
+// took 5 % less time so.
+template <TInstructionSet kSet, std::size_t kCount>
+[[gnu::always_inline]] inline void MarkPixelsOf(const std::uint64_t* words, std::uint8_t* hits)
+{
+    [&]<std::size_t... kWord>(std::index_sequence<kWord...>) __attribute__((always_inline)) {
+        ((hits[OffsetOf<kSet>(words + kWord)] = 1), ...);
+    }(std::make_index_sequence<kCount>{});
+}
+
 // A plotted group's steps are kPlotGroupSteps; its pixels are marked once it is known to be sure,
 // after the group that follows it has been worked out. Marked at the block's end instead, the
 // writes would come one after another, each waiting for its line of the table (40 KB, more than
@@ -872,9 +890,14 @@ template <TInstructionSet kSet, bool kPlot>
                     decide(words);
             };
             const auto mark = [&](const std::uint64_t* words, std::size_t steps) __attribute__((always_inline)) {
-#pragma GCC unroll 4
                 for (std::size_t done = 0; done < steps; ++done)
                     MarkPixels<kSet>(words + done * kLanes, kAtOnce * kWidth, hits);
+            };
+            // A whole group's, written out.
+            const auto markGroup = [&](const std::uint64_t* words) __attribute__((always_inline)) {
+                [&]<std::size_t... kStep>(std::index_sequence<kStep...>) __attribute__((always_inline)) {
+                    (MarkPixelsOf<kSet, kAtOnce * kWidth>(words + kStep * kLanes, hits), ...);
+                }(std::make_index_sequence<kPlotGroupSteps>{});
             };
             if (!pixelsSure)
                 return; // the lanes before these ended the block
@@ -889,7 +912,7 @@ template <TInstructionSet kSet, bool kPlot>
             std::uint64_t* const wholeEnd = outputs + wholeSteps / kPlotGroupSteps * kGroupWords;
             const auto markTheOneBefore = [&](std::uint64_t* group) __attribute__((always_inline)) {
                 if (group != outputs)
-                    mark(group - kGroupWords, kPlotGroupSteps);
+                    markGroup(group - kGroupWords);
             };
             for (std::uint64_t* group = outputs; group != wholeEnd; group += kGroupWords) {
                 decideGroup(group, kPlotGroupSteps);
@@ -901,7 +924,7 @@ template <TInstructionSet kSet, bool kPlot>
                     markTheOneBefore(group);
             }
             if (wholeEnd != outputs)
-                mark(wholeEnd - kGroupWords, kPlotGroupSteps);
+                markGroup(wholeEnd - kGroupWords);
             if (const std::size_t lastSteps = wholeSteps % kPlotGroupSteps) {
                 decideGroup(wholeEnd, lastSteps);
                 if (endsTheBlock())
@@ -1016,14 +1039,71 @@ std::int64_t CountStoredOutputs(const std::uint64_t* outputsX, const std::uint64
     return DecideStoredOutputs<kSet, false>(outputsX, outputsY, count, nullptr);
 }
 
+// Whether the copy for `set` paints the square a register at a time: where one or two instructions
+// widen a register's hits from bytes to pixels (AVX2, AVX-512, Advanced SIMD, SIMD128). SSE2 needs
+// four, and a run of one point took 21.4 µs so against 20.5 with its compiler's own loop, which
+// takes sixteen pixels at a time; a processor without a vector unit paints a pixel at a time
+// either way.
+template <TInstructionSet kSet>
+inline constexpr bool kPaintByRegistersOf =
+#if defined(__x86_64__)
+    kSet != TInstructionSet::Baseline;
+#elif defined(__ARM_NEON) || defined(__wasm_simd128__)
+    true;
+#else
+    false;
+#endif
+
+// A register of pixels' hits, from as many bytes of the table, each widened to a pixel's 32 bits.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline HalvesOf<kSet> WidenedHits(const std::uint8_t* hits)
+{
+#if defined(__x86_64__)
+    if constexpr (kSet == TInstructionSet::Avx512) {
+        // Masked with every lane kept, as in ProductOfLow32.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hits));
+        return __builtin_bit_cast(HalvesOf<kSet>, _mm512_maskz_cvtepu8_epi32(static_cast<__mmask16>(0xFFFF), bytes));
+    } else {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hits));
+        return __builtin_bit_cast(HalvesOf<kSet>, _mm256_cvtepu8_epi32(bytes));
+    }
+#elif defined(__ARM_NEON)
+    return __builtin_bit_cast(HalvesOf<kSet>, vmovl_u16(vget_low_u16(vmovl_u8(vcreate_u8(Load<std::uint32_t>(hits))))));
+#elif defined(__wasm_simd128__)
+    // Hidden from the compiler, which otherwise compares the hits as 16-bit lanes and widens the
+    // comparison by a shuffle that V8 builds of six instructions.
+    v128_t wide = wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_v128_load32_zero(hits)));
+    __asm__("" : "+r"(wide));
+    return __builtin_bit_cast(HalvesOf<kSet>, wide);
+#endif
+}
+
 // Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the
-// old value where there is no hit: a loop without branches, which the compiler turns into vector
-// blends, the widest in the AVX-512 copy.
+// old value where there is no hit, without branches. By registers, a row's last register is
+// painted as a whole too, over columns already painted, which gives them what they already hold.
+// Left to their compilers, the browser's copy painted a pixel at a time (a run of one point took
+// 65 µs under Node so, 45 µs this way) and the AVX2 copy the last nine columns of each row.
+template <TInstructionSet kSet>
 void PaintRows(const std::uint8_t* hits, TPixel* square, int stride, int columns, int rows, TPixel red)
 {
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* const hit = hits + row * kSquarePixels;
         TPixel* const pixel = square + row * stride;
+        if constexpr (kPaintByRegistersOf<kSet>) {
+            using Pixels = HalvesOf<kSet>;
+            constexpr int kAtOnce = sizeof(Pixels) / sizeof(TPixel);
+            if (columns >= kAtOnce) {
+                const auto paint = [&](int first) __attribute__((always_inline)) {
+                    const Pixels old = Load<Pixels>(pixel + first);
+                    Store(pixel + first, WidenedHits<kSet>(hit + first) != 0 ? Pixels{} + red : old);
+                };
+                for (int first = 0; first + kAtOnce <= columns; first += kAtOnce)
+                    paint(first);
+                if (columns % kAtOnce != 0)
+                    paint(columns - kAtOnce);
+                continue;
+            }
+        }
         for (int column = 0; column < columns; ++column)
             pixel[column] = hit[column] != 0 ? red : pixel[column];
     }
@@ -1041,7 +1121,7 @@ consteval TPlotKernels PlotKernelsFor()
         .CountDrawnOutputs = CountGeneratedOutputs<kSet>,
         .PlotOutputs = DecideStoredOutputs<kSet, true>,
         .CountOutputs = CountStoredOutputs<kSet>,
-        .PaintRows = PaintRows,
+        .PaintRows = PaintRows<kSet>,
     };
 }
 

@@ -91,7 +91,9 @@ TEST(SquareHits, AllHitOnceEveryPixelIsMarked)
 }
 
 // PaintHits through every copy the processor runs, on canvases that hold the whole square, part of
-// it, or none of it: each hit pixel on the canvas red, every other pixel as it was.
+// it, or none of it: each hit pixel on the canvas red, every other pixel as it was. The copies paint
+// a register of pixels at a time, a row's last register over pixels already painted, and narrower
+// rows a pixel at a time.
 struct PaintedCanvas {
     const char* name;
     int width;
@@ -132,6 +134,9 @@ TEST_P(PaintHitsCopies, PaintTheHitPixelsOnTheCanvasRed)
 INSTANTIATE_TEST_SUITE_P(Canvases, PaintHitsCopies, testing::Values(
     PaintedCanvas{"TheRunsCanvas", 320, 220},
     PaintedCanvas{"NarrowerThanTheSquare", 171, 220},
+    // Fewer of the square's columns than some registers' pixels, and than every register's.
+    PaintedCanvas{"FiveColumnsOfTheSquare", 55, 220},
+    PaintedCanvas{"ThreeColumnsOfTheSquare", 53, 220},
     PaintedCanvas{"LowerThanTheSquare", 320, 37},
     PaintedCanvas{"EndingLeftOfTheSquare", 50, 220},
     PaintedCanvas{"NoPixels", 0, 0}),
