@@ -461,6 +461,17 @@ constexpr std::uint64_t kColumnScale = 2 * kSquareSize;
 constexpr std::uint64_t kColumnHalf = (std::uint64_t{1} << 31) - 2;
 constexpr std::uint32_t kSurePixelLowHalf = 0xFFFFFFFFu - 403;
 
+#if defined(__wasm_simd128__)
+// The vector itself, its value hidden from the compiler, which then keeps the operations written
+// on it: clang otherwise rewrites some from what it knows of the lanes into forms that V8 builds
+// of several times as many instructions.
+[[gnu::always_inline]] inline v128_t Opaque(v128_t v)
+{
+    __asm__("" : "+r"(v));
+    return v;
+}
+#endif
+
 // a·b in each lane, of a and b below 2^32. Compilers multiply 64-bit lanes in full (three
 // multiplications a lane on x86, and Advanced SIMD has no 64-bit multiplication at all), where
 // one of 32 by 32 bits to 64 suffices: each set's is written out.
@@ -486,14 +497,12 @@ template <TInstructionSet kSet>
     return __builtin_bit_cast(Unsigned, vmull_u32(vmovn_u64(__builtin_bit_cast(uint64x2_t, a)),
                                                   vmovn_u64(__builtin_bit_cast(uint64x2_t, b))));
 #elif defined(__wasm_simd128__)
-    // Hidden from the compiler, which otherwise sees that the lanes' upper halves are zero (they
-    // are shifted or constant) and makes the product a 64-bit multiplication, which V8 builds of
-    // three multiplications and five other instructions, where an extended one takes one and two
-    // shuffles: the browser's plotting took 13 % less time so.
-    v128_t va = __builtin_bit_cast(v128_t, a);
-    v128_t vb = __builtin_bit_cast(v128_t, b);
-    __asm__("" : "+r"(va));
-    __asm__("" : "+r"(vb));
+    // Opaque: seeing that the lanes' upper halves are zero (they are shifted or constant), clang
+    // makes the product a 64-bit multiplication, which V8 builds of three multiplications and five
+    // other instructions, where an extended one takes one and two shuffles. The browser's
+    // plotting took 13 % less time so.
+    const v128_t va = Opaque(__builtin_bit_cast(v128_t, a));
+    const v128_t vb = Opaque(__builtin_bit_cast(v128_t, b));
     return __builtin_bit_cast(Unsigned, wasm_u64x2_extmul_low_u32x4(wasm_i32x4_shuffle(va, va, 0, 2, 0, 2),
                                                                     wasm_i32x4_shuffle(vb, vb, 0, 2, 0, 2)));
 #else
@@ -1070,11 +1079,11 @@ template <TInstructionSet kSet>
 #elif defined(__ARM_NEON)
     return __builtin_bit_cast(HalvesOf<kSet>, vmovl_u16(vget_low_u16(vmovl_u8(vcreate_u8(Load<std::uint32_t>(hits))))));
 #elif defined(__wasm_simd128__)
-    // Hidden from the compiler, which otherwise compares the hits as 16-bit lanes and widens the
-    // comparison by a shuffle that V8 builds of six instructions.
-    v128_t wide = wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(wasm_v128_load32_zero(hits)));
-    __asm__("" : "+r"(wide));
-    return __builtin_bit_cast(HalvesOf<kSet>, wide);
+    // Opaque: clang would compare the hits as 16-bit lanes and widen the comparison by a shuffle
+    // that V8 builds of six instructions.
+    const v128_t bytes = wasm_v128_load32_zero(hits);
+    return __builtin_bit_cast(HalvesOf<kSet>,
+                              Opaque(wasm_u32x4_extend_low_u16x8(wasm_u16x8_extend_low_u8x16(bytes))));
 #endif
 }
 
