@@ -515,6 +515,15 @@ template <TInstructionSet kSet>
 #endif
 }
 
+// A = a² + b² in each lane, from the outputs x and y: the sum the circle is tested by.
+template <TInstructionSet kSet>
+[[gnu::always_inline]] inline UnsignedOf<kSet> SumOfSquares(UnsignedOf<kSet> x, UnsignedOf<kSet> y)
+{
+    const UnsignedOf<kSet> a = random_lanes::ShiftRight<33>(x);
+    const UnsignedOf<kSet> b = random_lanes::ShiftRight<33>(y);
+    return ProductOfLow32<kSet>(a, a) + ProductOfLow32<kSet>(b, b);
+}
+
 // The upper halves of two registers of sums in one register's 32-bit lanes, a's and b's in turn.
 // A 64-bit lane's upper half is its second 32-bit one where the lowest byte comes first (x86, ARM,
 // WebAssembly, riscv64), its first on s390x.
@@ -547,11 +556,8 @@ public:
     {
         Unsigned sums[kStepParts];
 #pragma GCC unroll 4
-        for (int part = 0; part < kStepParts; ++part) {
-            const Unsigned a = random_lanes::ShiftRight<33>(x[part]);
-            const Unsigned b = random_lanes::ShiftRight<33>(y[part]);
-            sums[part] = ProductOfLow32<kSet>(a, a) + ProductOfLow32<kSet>(b, b);
-        }
+        for (int part = 0; part < kStepParts; ++part)
+            sums[part] = SumOfSquares<kSet>(x[part], y[part]);
         constexpr auto kInsideUpper = static_cast<std::int32_t>(kSureInsideBelow >> 32);
         constexpr auto kOutsideUpper = static_cast<std::int32_t>(kSureOutsideFrom >> 32);
         if constexpr (kLayout == Layout::Pairs) {
@@ -661,26 +667,36 @@ public:
     // The step's words go to `words`, in the points' order.
     [[gnu::always_inline]] void Add(const Step& x, const Step& y, std::uint64_t* words)
     {
+#pragma GCC unroll 4
+        for (int part = 0; part < kStepParts; ++part)
+            Store(words + part * kPartLanes<kSet>, Words(x[part], y[part]));
+    }
+
+    // The words of a register's points.
+    [[gnu::always_inline]] Unsigned Words(Unsigned x, Unsigned y)
+    {
         constexpr Unsigned kScale = Unsigned{} + kColumnScale;
         constexpr Unsigned kRowPixels = Unsigned{} + kSquarePixels;
-#pragma GCC unroll 4
-        for (int part = 0; part < kStepParts; ++part) {
-            const Unsigned column = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(x[part]), kScale) + kColumnHalf;
-            const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y[part]), kScale) + kColumnHalf;
-            Keep(column, row);
-            if constexpr (kHalvesOpsOf<kSet>) {
-                // row × 201 where the row is, in the upper half, by a 32-bit multiplication that
-                // drops the lower half; the column's upper half adds on, nothing carried from below.
-                const auto rowPixelsAbove =
-                    __builtin_bit_cast(Halves, Unsigned{} + (std::uint64_t{kSquarePixels} << 32));
-                const auto rows = __builtin_bit_cast(Halves, row) * rowPixelsAbove;
-                Store(words + part * kPartLanes<kSet>, __builtin_bit_cast(Unsigned, rows) + column);
-            } else {
-                Store(words + part * kPartLanes<kSet>,
-                      ProductOfLow32<kSet>(random_lanes::ShiftRight<32>(row), kRowPixels) +
-                          random_lanes::ShiftRight<32>(column));
-            }
+        const Unsigned column = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(x), kScale) + kColumnHalf;
+        const Unsigned row = ProductOfLow32<kSet>(random_lanes::ShiftRight<33>(y), kScale) + kColumnHalf;
+        Keep(column, row);
+        if constexpr (kHalvesOpsOf<kSet>) {
+            // row × 201 where the row is, in the upper half, by a 32-bit multiplication that drops
+            // the lower half; the column's upper half adds on, nothing carried from below.
+            const auto rowPixelsAbove = __builtin_bit_cast(Halves, Unsigned{} + (std::uint64_t{kSquarePixels} << 32));
+            const auto rows = __builtin_bit_cast(Halves, row) * rowPixelsAbove;
+            return __builtin_bit_cast(Unsigned, rows) + column;
+        } else {
+            return ProductOfLow32<kSet>(random_lanes::ShiftRight<32>(row), kRowPixels) +
+                   random_lanes::ShiftRight<32>(column);
         }
+    }
+
+    // Other 32-bit values that are unsure above the pixels' bound, to be tested with them.
+    [[gnu::always_inline]] void KeepUnsureAbove(HalvesOf<kSet> halves)
+        requires kHalvesOpsOf<kSet>
+    {
+        largest_ = halves > largest_ ? halves : largest_;
     }
 
     // Whether every pixel added is sure. On x86, by a byte mask of the lanes, one instruction,
@@ -967,12 +983,123 @@ template <TInstructionSet kSet, bool kPlot>
     return (wholeSteps + (rest != 0 ? 1 : 0)) * kLanes;
 }
 
+#if defined(__x86_64__)
+// AVX2's plotting of a block of whole groups (every block of a run but perhaps a chunk's last), in
+// half the memory of the loop above, the circle tested two steps at a time. A run of 262 144
+// points took 3 % less time so.
+//
+// The memory. A block's x outputs (8 KB) and the table of hits (40 KB) do not both fit a
+// first-level cache of 32 KB, and the table's stores, one a point anywhere in it, miss the more,
+// the more room the outputs take. Only an output's upper 32 bits count (a = x >> 33): the x pass
+// stores those alone, 4 KB, each part's lanes in a row of their own, two steps s and t in a
+// register's worth as [s0 s1 t0 t1 | s2 s3 t2 t3], from which one vpshufd, reading memory, puts
+// either step's halves back in the upper halves of 64-bit lanes. Each pair of steps then writes
+// its pixels' offsets, packed to 32 bits the same way, over the halves it has read. On whole
+// 64-bit outputs, the same loop took as long as the one above: the misses, not the instructions,
+// held it.
+//
+// The circle. With U the upper half of A, A's bounds make a point surely inside where
+// U <= 2^30 - 5 and surely outside where U >= 2^30 + 1, the 5 values between being the band. Two
+// steps' U packed in one register, less 2^30 + 1, give V: below 2^31 for the points surely
+// outside, at least 2^32 - 2^30 - 1 for the others, so that V's sign bits mark the points inside
+// once none lies in the band; and at least 2^32 - 5 in the band, above the pixels' bound, with
+// whose lower halves V is kept. That leaves the block to the draws also for the 398 values of U
+// below the band, a point in 2^21.7. The loop above counts in 64-bit lanes, four instructions a
+// register; this takes four for two registers, and a popcnt and an addition.
+template <TInstructionSet kSet>
+std::int64_t PlotWholeGroupsByHalves(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
+                                     std::uint8_t* hits)
+{
+    static_assert(kSet == TInstructionSet::Avx2);
+    using Unsigned = UnsignedOf<kSet>;
+    using Halves = HalvesOf<kSet>;
+    constexpr std::size_t kGroupHalves = kPlotGroupSteps * kPartLanes<kSet>;
+    const std::size_t rowHalves = count / kParts<kSet>;
+    auto* const halves = reinterpret_cast<std::uint32_t*>(outputsX);
+    // Two steps' upper halves in one register, in the order above.
+    const auto pack = [](Unsigned s, Unsigned t) __attribute__((always_inline)) {
+        const __m256 upper = _mm256_shuffle_ps(__builtin_bit_cast(__m256, s), __builtin_bit_cast(__m256, t),
+                                               _MM_SHUFFLE(3, 1, 3, 1));
+        return __builtin_bit_cast(Halves, upper);
+    };
+    using StoreLanes = random_lanes::XoshiroLanes<kSet, 2>;
+    stream.WithLanes<kSet, 2>([&](StoreLanes& lanes, int) __attribute__((always_inline)) {
+        Unsigned s[2];
+        Unsigned t[2];
+        std::uint32_t* const end = halves + rowHalves;
+        for (std::uint32_t* pair = halves; pair != end; pair += 2 * kPartLanes<kSet>) {
+            lanes.NextOutputs(s);
+            lanes.NextOutputs(t);
+            Store(pair, pack(s[0], t[0]));
+            Store(pair + rowHalves, pack(s[1], t[1]));
+        }
+    });
+
+    std::int64_t inside = 0;
+    bool sure = true;
+    using Lanes = random_lanes::XoshiroLanes<kSet, 1>;
+    stream.WithLanes<kSet, 1>([&](Lanes& lanes, int first) __attribute__((always_inline)) {
+        if (!sure)
+            return; // the lanes before these ended the block
+        std::uint32_t* const partRow = halves + first / kPartLanes<kSet> * rowHalves;
+        PixelOffsets<kSet, 1> pixels;
+        // A step's pixels' words, its sums of squares going to `sum`.
+        const auto decide = [&](Unsigned x, Unsigned& sum) __attribute__((always_inline)) {
+            Unsigned y[1];
+            lanes.NextOutputs(y);
+            sum = SumOfSquares<kSet>(x, y[0]);
+            // Added here: GCC would otherwise add the squares only where the pair's second step
+            // needs the sum, keeping both in registers, and move the lanes' state to memory.
+            __asm__("" : "+x"(sum));
+            return pixels.Words(x, y[0]);
+        };
+        const auto markGroup = [&](const std::uint32_t* offsets) __attribute__((always_inline)) {
+            [&]<std::size_t... kPoint>(std::index_sequence<kPoint...>) __attribute__((always_inline)) {
+                ((hits[Load<std::uint32_t>(offsets + kPoint)] = 1), ...);
+            }(std::make_index_sequence<kGroupHalves>{});
+        };
+        std::uint32_t* const end = partRow + rowHalves;
+        for (std::uint32_t* group = partRow; group != end; group += kGroupHalves) {
+            // Hidden from GCC, which would otherwise unroll the group's pairs and spill the lanes.
+            std::uint32_t* groupEnd = group + kGroupHalves;
+            __asm__("" : "+r"(groupEnd));
+#pragma GCC unroll 1
+            for (std::uint32_t* pair = group; pair != groupEnd; pair += 2 * kPartLanes<kSet>) {
+                const __m256i both = Load<__m256i>(pair);
+                Unsigned sumS;
+                Unsigned sumT;
+                const Unsigned wordsS = decide(__builtin_bit_cast(Unsigned, _mm256_shuffle_epi32(both, 0x50)), sumS);
+                const Unsigned wordsT = decide(__builtin_bit_cast(Unsigned, _mm256_shuffle_epi32(both, 0xFA)), sumT);
+                Store(pair, pack(wordsS, wordsT));
+                const Halves v = pack(sumS, sumT) - static_cast<std::uint32_t>(kSureOutsideFrom >> 32);
+                pixels.KeepUnsureAbove(v);
+                inside += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(__builtin_bit_cast(__m256, v))));
+            }
+            if (!pixels.Sure()) {
+                sure = false;
+                return;
+            }
+            if (group != partRow)
+                markGroup(group - kGroupHalves);
+        }
+        if (end != partRow)
+            markGroup(end - kGroupHalves);
+    });
+    return sure ? inside : kUnsure;
+}
+#endif
+
 // A block of the program's generator counted and its pixels marked; or kUnsure, with only pixels
 // of its own points marked, and perhaps not all.
 template <TInstructionSet kSet>
 std::int64_t PlotGeneratedOutputs(TRandomStream& stream, std::uint64_t* outputsX, std::size_t count,
                                   std::uint8_t* hits)
 {
+#if defined(__x86_64__)
+    if constexpr (kSet == TInstructionSet::Avx2)
+        if (count % (kPlotGroupSteps * kLanes) == 0) // whole groups in either part
+            return PlotWholeGroupsByHalves<kSet>(stream, outputsX, count, hits);
+#endif
     GeneratedCounts<kSet, true> counts;
     bool pixelsSure = true;
     const std::size_t lanes = DecideGeneratedBlock<kSet, true>(stream, outputsX, count, hits, counts, pixelsSure);
