@@ -785,15 +785,25 @@ template <TInstructionSet kSet>
         hits[OffsetOf<kSet>(words + i)] = 1;
 }
 
-// The same for kCount words, written out: clang, which builds the browser's copy, kept the loop
-// above rolled, and V8 then spent six instructions a point where three do; the browser's plotting
-// took 5 % less time so.
+// Marks kCount pixels, the k-th at offsetAt(k), written out: clang, which builds the browser's
+// copy, kept the loop above rolled, and V8 then spent six instructions a point where three do; the
+// browser's plotting took 5 % less time so.
+template <std::size_t kCount, class OffsetAt>
+[[gnu::always_inline]] inline void MarkEachOf(const OffsetAt& offsetAt, std::uint8_t* hits)
+{
+    [&]<std::size_t... kPoint>(std::index_sequence<kPoint...>) __attribute__((always_inline)) {
+        ((hits[offsetAt(kPoint)] = 1), ...);
+    }(std::make_index_sequence<kCount>{});
+}
+
+// The same as MarkPixels for kCount words, written out.
 template <TInstructionSet kSet, std::size_t kCount>
 [[gnu::always_inline]] inline void MarkPixelsOf(const std::uint64_t* words, std::uint8_t* hits)
 {
-    [&]<std::size_t... kWord>(std::index_sequence<kWord...>) __attribute__((always_inline)) {
-        ((hits[OffsetOf<kSet>(words + kWord)] = 1), ...);
-    }(std::make_index_sequence<kCount>{});
+    const auto offsetAt = [words](std::size_t word) __attribute__((always_inline)) {
+        return OffsetOf<kSet>(words + word);
+    };
+    MarkEachOf<kCount>(offsetAt, hits);
 }
 
 // A plotted group's steps are kPlotGroupSteps; its pixels are marked once it is known to be sure,
@@ -1054,9 +1064,10 @@ std::int64_t PlotWholeGroupsByHalves(TRandomStream& stream, std::uint64_t* outpu
             return pixels.Words(x, y[0]);
         };
         const auto markGroup = [&](const std::uint32_t* offsets) __attribute__((always_inline)) {
-            [&]<std::size_t... kPoint>(std::index_sequence<kPoint...>) __attribute__((always_inline)) {
-                ((hits[Load<std::uint32_t>(offsets + kPoint)] = 1), ...);
-            }(std::make_index_sequence<kGroupHalves>{});
+            const auto offsetAt = [offsets](std::size_t point) __attribute__((always_inline)) {
+                return Load<std::uint32_t>(offsets + point);
+            };
+            MarkEachOf<kGroupHalves>(offsetAt, hits);
         };
         std::uint32_t* const end = partRow + rowHalves;
         for (std::uint32_t* group = partRow; group != end; group += kGroupHalves) {
