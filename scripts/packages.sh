@@ -10,7 +10,8 @@
 #            cross-build the Debian package for that architecture (scripts/package.sh ARCH)
 #   windows-package  cross-build for 64-bit Windows and make its zip and installer
 #   windows  the same, and run the tests under Wine
-#   web      build the browser version, and run its tests under Node and in Chromium
+#   web      build the browser version, and run its tests under Node and in Chromium, Firefox ESR
+#            and WebKitGTK
 # The packages of another architecture install beside the machine's own (dpkg's multiarch), once
 # dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
 # sudo at hand.
@@ -64,7 +65,12 @@ web=(
     nodejs                                      # what runs it outside a browser
     googletest                                  # GoogleTest's source, built for WebAssembly
     fonts-wine                                  # the Tahoma the page shows, with the site
-    chromium                                    # the browser the page's tests run in
+    chromium                                    # the browsers the page's tests run in: Chromium,
+    firefox-esr                                 # Firefox ESR,
+    webkit2gtk-driver                           # and WebKitGTK's MiniBrowser through WebKitWebDriver,
+    xvfb openbox x11-utils xdotool xclip        # those two on a display of their own with a window
+                                                # manager, its keyboard and its clipboard,
+    locales                                     # and WebKitGTK in the tests' own locales
 )
 
 # Cross builds: the cross compiler of each architecture, and the build machine's CMake and Qt tools

@@ -1,16 +1,35 @@
-// The behaviour table's driver in the browser: Debian's Chromium driven by Playwright, with the
-// keyboard and the mouse as a user's, the page's elements read back, and the messages between the
-// page and the program's worker watched, to see when the program has handled what it was sent.
+// The behaviour table's driver in the browser, the same for every engine: the keyboard and the
+// mouse as a user's, the page's elements read back, and the messages between the page and the
+// program's worker watched, to see when the program has handled what it was sent. The engine is
+// the one BROWSER names (engines/: chromium, the default, firefox or webkit); each speaks the part
+// of Playwright's browser, contexts and pages that the driver and the tests use, Chromium through
+// Playwright itself.
 
-import {chromium} from 'playwright-core';
+import {Unsupported} from './engines/Unsupported.mjs';
 
-// The page's messages with its worker, recorded from before the page's own script runs.
+export {Unsupported};
+
+const engineModules = {chromium: 'Chromium', firefox: 'Firefox', webkit: 'WebKit'};
+const engineName = process.env.BROWSER ?? 'chromium';
+if (!(engineName in engineModules))
+  throw new Error(`BROWSER names no engine of ${Object.keys(engineModules).join(', ')}: ${engineName}`);
+
+// The engine's name, what its automation cannot do (each a reason to skip what needs it), and its
+// ways with the clipboard, the accessibility tree and the console.
+export const engine = await import(`./engines/${engineModules[engineName]}.mjs`);
+
+// The page's messages with its worker, recorded from the next one on: the page's through the
+// workers' postMessage, the worker's by a listener on the worker that the page first sends to.
 function watchTheWorker() {
-  const NativeWorker = window.Worker;
   window.__log = [];
-  window.Worker = class extends NativeWorker {
-    constructor(...args) {
-      super(...args);
+  if (window.__watching)
+    return;
+  window.__watching = true;
+  const post = Worker.prototype.postMessage;
+  const listening = new WeakSet();
+  Worker.prototype.postMessage = function postMessage(message, ...rest) {
+    if (!listening.has(this)) {
+      listening.add(this);
       this.addEventListener('message', ({data}) => {
         const entry = {from: 'program', type: data.type, control: data.control, at: performance.now()};
         // What the fields show as the frame comes in.
@@ -19,10 +38,8 @@ function watchTheWorker() {
         window.__log.push(entry);
       });
     }
-    postMessage(message, ...rest) {
-      window.__log.push({from: 'page', type: message.type, control: message.control, at: performance.now()});
-      return super.postMessage(message, ...rest);
-    }
+    window.__log.push({from: 'page', type: message.type, control: message.control, at: performance.now()});
+    return post.call(this, message, ...rest);
   };
 }
 
@@ -38,13 +55,8 @@ export function chord(text) {
   return [...parts.map((part) => modifiers[part]), keys[key] ?? key].join('+');
 }
 
-export async function launchBrowser() {
-  const executablePath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-  return chromium.launch({
-    executablePath,
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-      '--disable-gpu'],
-  });
+export function launchBrowser() {
+  return engine.launch();
 }
 
 export class WebDriver {
@@ -53,32 +65,51 @@ export class WebDriver {
     this.site = site;
   }
 
-  async open(form) {
-    this.context = await this.browser.newContext({viewport: {width: 800, height: 600}, locale: 'en-US'});
-    await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(this.site).origin});
-    this.page = await this.newPage();
-    await this.page.addInitScript(watchTheWorker);
-    await this.page.goto(new URL(form === 'test' ? 'test-form.html' : 'index.html', this.site).href);
-    await this.page.waitForFunction(() => document.querySelector('.form:not([hidden])') &&
-      document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
-    await this.settle();
+  // The form's page, once the form shows with its button focused, in a browser whose language is
+  // the locale; with navigatorLanguage, the page reads that as the browser's language instead.
+  // Where the form does not show, the browser is closed again, and the page's errors reported.
+  async open(form, {locale = 'en-US', navigatorLanguage} = {}) {
+    this.context = await this.browser.newContext({viewport: {width: 800, height: 600}, locale});
+    try {
+      await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(this.site).origin});
+      this.page = await this.newPage();
+      if (navigatorLanguage !== undefined) {
+        await this.page.addInitScript((language) => {
+          Object.defineProperty(Navigator.prototype, 'language', {get: () => language, configurable: true});
+        }, navigatorLanguage);
+      }
+      await this.page.goto(new URL(form === 'test' ? 'test-form.html' : 'index.html', this.site).href);
+      await this.page.waitForFunction(() => document.querySelector('.form:not([hidden])') &&
+        document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
+      await this.page.evaluate(watchTheWorker);
+      await this.settle();
+    } catch (error) {
+      await this.close().catch((failure) => { error.message += `; ${failure.message}`; });
+      throw error;
+    }
   }
 
   // A page with the browser's focus to itself, which it loses to another page brought to the front
-  // and gets back with it, as a window does: Playwright would have every page think it has it.
+  // and gets back with it, as a window does. Its errors and, where the engine reports them, the
+  // console's errors and warnings are recorded in errors and console.
   async newPage() {
     const page = await this.context.newPage();
     this.errors = [];
+    this.console = [];
     page.on('pageerror', (error) => this.errors.push(error));
-    const session = await this.context.newCDPSession(page);
-    await session.send('Emulation.setFocusEmulationEnabled', {enabled: false});
-    await page.bringToFront();
+    if (!engine.cannot.watchConsole) {
+      page.on('console', (message) => {
+        if (message.type() === 'error' || message.type() === 'warning')
+          this.console.push(`${message.type()}: ${message.text()}`);
+      });
+    }
+    await engine.pageOpened(this.context, page);
     return page;
   }
 
   async close() {
     await this.context?.close();
-    if (this.errors.length > 0)
+    if (this.errors?.length > 0)
       throw new Error(`the page failed: ${this.errors.join('; ')}`);
   }
 
@@ -113,8 +144,10 @@ export class WebDriver {
   }
 
   async pasteInto(name, text) {
+    if (text.length > (engine.longestFieldText ?? Infinity))
+      throw new Unsupported(`${engine.name}'s text fields hold at most ${engine.longestFieldText} characters`);
     await this.control(name).click();
-    await this.page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+    await engine.clipboard.write(this.page, text);
     await this.control(name).selectText();
     await this.page.keyboard.press('Control+V');
     await this.settle();
@@ -203,8 +236,7 @@ export class WebDriver {
         named: labelled.textContent,
       };
     });
-    await this.page.keyboard.press('Control+C');
-    box.copied = await this.page.evaluate(() => navigator.clipboard.readText());
+    box.copied = await engine.clipboard.copiedBy(this.page, () => this.page.keyboard.press('Control+C'));
     await this.page.locator('#error-ok').click();
     await this.page.waitForFunction(() => !document.getElementById('error-box').open);
     await this.settle();
@@ -290,24 +322,33 @@ export class WebDriver {
     });
   }
 
-  // The name a screen reader gives the field, from the page's accessibility tree: '- textbox
-  // "Сторона": 5'.
+  // The name a screen reader gives the control, from the engine's accessibility tree.
   async accessibleName(name) {
-    const snapshot = await this.control(name).ariaSnapshot();
-    return snapshot.match(/^- \w+ "((?:[^"\\]|\\.)*)"/)?.[1] ?? '';
+    return engine.accessibleName(this.page, `.form:not([hidden]) [data-name="${name}"]`);
   }
 
   applicationTitle() {
     return 'montecarlo-pi';
   }
 
+  // The separator of numbers in the browser's language, a dot where the browser names a language
+  // it cannot write numbers in.
   async decimalSeparator() {
-    return this.page.evaluate(() => new Intl.NumberFormat(navigator.language).formatToParts(1.5)
-      .find((part) => part.type === 'decimal').value);
+    return this.page.evaluate(() => {
+      try {
+        const [language] = Intl.NumberFormat.supportedLocalesOf(navigator.language);
+        if (language)
+          return new Intl.NumberFormat(language).formatToParts(1.5).find((part) => part.type === 'decimal').value;
+      } catch {
+        // a malformed tag
+      }
+      return '.';
+    });
   }
 
-  // Chromium lays Wine's Tahoma out with fractional advances, which the labels' widths round.
+  // How far a label's width may be from the declared one: the engine lays Wine's Tahoma out
+  // otherwise than the desktop the layout was designed on.
   labelWidthTolerance() {
-    return 3;
+    return engine.labelWidthTolerance;
   }
 }

@@ -1,13 +1,14 @@
 // The windows' behaviour that is the same on every windowing system (tests/window/Behaviour.json),
-// each row a test, performed in the browser by the page's driver (WebDriver.mjs) against the site
-// served from the folder SITE on the address ADDRESS.
-//   ADDRESS=http://127.0.0.1:8123/ node --test tests/web/behaviour.test.mjs
+// each row a test, performed in the browser that BROWSER names by the page's driver
+// (WebDriver.mjs) against the site served on the address ADDRESS. A row with a step that the
+// engine's automation cannot perform is skipped, with the reason.
+//   ADDRESS=http://127.0.0.1:8123/ BROWSER=firefox node --test tests/web/behaviour.test.mjs
 
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {WebDriver, launchBrowser} from './WebDriver.mjs';
+import {Unsupported, WebDriver, launchBrowser} from './WebDriver.mjs';
 
 const table = JSON.parse(readFileSync(new URL('../window/Behaviour.json', import.meta.url)));
 const site = process.env.ADDRESS;
@@ -280,13 +281,17 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 for (const row of rows()) {
-  test(row.name, async () => {
+  test(row.name, async (t) => {
     const driver = new WebDriver(browser, site);
     await driver.open(row.form);
     try {
       const performed = new Row(driver);
       for (const step of row.steps)
         await performed.perform(step);
+    } catch (error) {
+      if (!(error instanceof Unsupported))
+        throw error;
+      t.skip(error.message);
     } finally {
       await driver.close();
     }

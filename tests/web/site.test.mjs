@@ -1,7 +1,8 @@
 // The site in the browser, beyond the window's behaviour: it installs as an app and works with no
 // network after one visit, every text reaches the page as text, the page runs only its own
-// scripts and asks no other server anything, the error box's keys, the page's language's decimal
-// separator, and the whole form zoomed onto a phone's width.
+// scripts and asks no other server anything, the error box's keys, the decimal separator of the
+// browser's language, and the whole form zoomed onto a phone's width. BROWSER names the engine
+// (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
 
@@ -10,7 +11,7 @@ import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import {after, before, test} from 'node:test';
 
-import {WebDriver, launchBrowser} from './WebDriver.mjs';
+import {Unsupported, WebDriver, engine, launchBrowser} from './WebDriver.mjs';
 
 const site = process.env.ADDRESS;
 assert.ok(site, 'ADDRESS names where the site is served');
@@ -21,7 +22,7 @@ after(async () => { await browser?.close(); });
 
 async function opened(form = 'main', options = {}) {
   const driver = new WebDriver(browser, options.site ?? site);
-  await driver.open(form);
+  await driver.open(form, options);
   return driver;
 }
 
@@ -36,7 +37,7 @@ test('after one visit the page loads and runs with no network', async () => {
   const {server, address} = await serveTheSite();
   const driver = await opened('main', {site: address});
   try {
-    await driver.page.evaluate(() => navigator.serviceWorker.ready);
+    await driver.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await driver.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 20000});
     server.kill();
     await once(server, 'exit');
@@ -71,17 +72,9 @@ test('a text of markup in a field shows as text, and runs nothing', async () => 
   }
 });
 
-test('the page runs only its own scripts, evaluates no text and asks no other server', async () => {
-  const driver = new WebDriver(browser, site);
-  const requested = [];
-  const origin = new URL(site).origin;
-  const context = await browser.newContext();
-  context.on('request', (request) => requested.push(request.url()));
-  driver.context = context;
-  driver.page = await driver.newPage();
+test('the page runs only its own scripts and evaluates no text', async () => {
+  const driver = await opened();
   try {
-    await driver.page.goto(new URL('index.html', site).href);
-    await driver.page.waitForFunction(() => document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
     await driver.click('Button1');
     assert.equal(await driver.page.evaluate(() => document.querySelectorAll('script:not([src])').length), 0);
     const policy = await driver.page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
@@ -97,7 +90,28 @@ test('the page runs only its own scripts, evaluates no text and asks no other se
       setTimeout(() => done(window.injected ?? 'nothing'), 50);
     }));
     assert.equal(ran, 'nothing');
-    assert.ok(requested.length > 0);
+    // Firefox reports each script it refused as an error of the page's: those are no failure.
+    assert.ok(driver.errors.every((error) => /Content-Security-Policy/.test(error.message)), driver.errors.join('; '));
+    driver.errors.length = 0;
+  } finally {
+    await driver.close();
+  }
+});
+
+test('the page and its program ask no other server anything', {skip: engine.cannot.watchRequests}, async () => {
+  const driver = new WebDriver(browser, site);
+  const requested = [];
+  const origin = new URL(site).origin;
+  const context = await browser.newContext();
+  context.on('request', (request) => requested.push(request.url()));
+  driver.context = context;
+  driver.page = await driver.newPage();
+  try {
+    await driver.page.goto(new URL('index.html', site).href);
+    await driver.page.waitForFunction(() => document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
+    await driver.click('Button1');
+    // The program's own script and code, which its worker fetches, are among them.
+    assert.ok(requested.some((url) => url.endsWith('.wasm')), requested.join(' '));
     for (const url of requested)
       assert.equal(new URL(url).origin, origin, url);
   } finally {
@@ -144,27 +158,29 @@ test('Enter and Escape close the error box, and the focus goes back where it was
   }
 });
 
-test('the estimate is written with the decimal separator of the page\'s language', async () => {
-  const driver = new WebDriver(browser, site);
-  driver.context = await browser.newContext({locale: 'uk-UA'});
-  driver.page = await driver.newPage();
+// The estimate of a run of 1000 points with a fraction in it: 4 × count ÷ 1000 is a whole number
+// only for counts of 250, 500, 750 and 1000.
+async function estimateWithAFraction(driver) {
+  await driver.typeInto('Edit2', '1000');
+  let estimate = '';
+  for (let run = 0; run < 5 && !/\D/.test(estimate); ++run) {
+    await driver.click('Button1');
+    estimate = await driver.text('Edit4');
+  }
+  return estimate;
+}
+
+test('the estimate is written with the decimal separator of the browser\'s language', async () => {
+  const driver = await opened('main', {locale: 'uk-UA'});
   try {
-    await driver.page.goto(new URL('index.html', site).href);
-    await driver.page.waitForFunction(() => document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
-    await driver.typeInto('Edit2', '1000');
-    // 4 × count ÷ 1000 is a whole number only for counts of 250, 500, 750 and 1000.
-    let estimate = '';
-    for (let run = 0; run < 5 && !/\D/.test(estimate); ++run) {
-      await driver.click('Button1');
-      estimate = await driver.text('Edit4');
-    }
-    assert.match(estimate, /^\d,\d+$/);
+    assert.equal(await driver.page.evaluate(() => navigator.language), 'uk-UA');
+    assert.match(await estimateWithAFraction(driver), /^\d,\d+$/);
   } finally {
     await driver.close();
   }
 });
 
-test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', async () => {
+test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', async (t) => {
   const driver = await opened();
   try {
     await driver.resize(360, 640);
@@ -172,6 +188,10 @@ test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', a
     assert.ok(shown <= 360 && shown > 350, `${shown} wide`);
     assert.deepEqual(await driver.place('Button1'), {...(await driver.place('Button1')), left: 392, top: 200, width: 81, height: 25});
     assert.equal(await driver.page.evaluate(() => document.documentElement.scrollWidth), 360);
+  } catch (error) {
+    if (!(error instanceof Unsupported))
+      throw error;
+    t.skip(error.message);
   } finally {
     await driver.close();
   }
