@@ -1,8 +1,8 @@
 // The site in the browser, beyond the window's behaviour: it installs as an app and works with no
 // network after one visit, every text reaches the page as text, the page runs only its own
 // scripts and asks no other server anything, the error box's keys, the decimal separator of the
-// browser's language, and the whole form zoomed onto a phone's width. BROWSER names the engine
-// (WebDriver.mjs).
+// browser's language and the start with a language that names no number format, and the whole
+// form zoomed onto a phone's width. BROWSER names the engine (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
 
@@ -179,6 +179,41 @@ test('the estimate is written with the decimal separator of the browser\'s langu
     await driver.close();
   }
 });
+
+// Languages a page may be told that name no number format: the C locale's name, nothing, a tag
+// written with the C library's underscore, a tag too short for a language.
+const unusableLanguages = [
+  {name: 'the C locale\'s "C"', language: 'C'},
+  {name: 'an empty language', language: ''},
+  {name: 'a tag with an underscore, "en_US"', language: 'en_US'},
+  {name: 'a tag of one letter, "x"', language: 'x'},
+];
+
+for (const {name, language} of unusableLanguages) {
+  test(`with ${name} as the browser's language the window starts, and writes a dot`,
+    {skip: engine.cannot.runScriptsBeforeThePage}, async () => {
+      const driver = await opened('main', {navigatorLanguage: language});
+      try {
+        assert.equal(await driver.page.evaluate(() => navigator.language), language);
+        assert.match(await estimateWithAFraction(driver), /^\d\.\d+$/);
+      } finally {
+        await driver.close();
+      }
+    });
+}
+
+// The browser's own language "C": Firefox's language setting, or WebKitGTK in the C locale, whose
+// language it reports as "C".
+test('in a browser whose own language is "C" the window starts, and writes a dot',
+  {skip: engine.cannot.giveALanguageOfItsOwn}, async () => {
+    const driver = await opened('main', {locale: 'C'});
+    try {
+      assert.equal(await driver.page.evaluate(() => navigator.language), 'C');
+      assert.match(await estimateWithAFraction(driver), /^\d\.\d+$/);
+    } finally {
+      await driver.close();
+    }
+  });
 
 test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', async (t) => {
   const driver = await opened();

@@ -21,10 +21,17 @@ let unhandled = 0; // events sent to the program that it has not handled yet
 
 // ---- The desktop's settings -------------------------------------------------------------------
 
-// The decimal separator of the page's language, as a desktop takes it from the user's locale.
+// The decimal separator of the browser's language, the user's locale, as a desktop takes it from
+// that. A browser may name a language that no number format knows: "C" (WebKitGTK in the C locale),
+// "", or a tag that is not one ("en_US"), which Intl refuses; numbers are then written with ".".
 function decimalSeparator() {
-  const parts = new Intl.NumberFormat(navigator.language).formatToParts(1.5);
-  const decimal = parts.find((part) => part.type === 'decimal');
+  let language;
+  try {
+    [language] = Intl.NumberFormat.supportedLocalesOf(navigator.language);
+  } catch {
+    // no language tag at all
+  }
+  const decimal = language && new Intl.NumberFormat(language).formatToParts(1.5).find((part) => part.type === 'decimal');
   return (decimal ? decimal.value : '.').charCodeAt(0);
 }
 
