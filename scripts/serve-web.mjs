@@ -20,8 +20,10 @@ const types = {
   '.ttf': 'font/ttf',
 };
 const headers = {
-  'Content-Security-Policy': "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; " +
-    "connect-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; manifest-src 'self'; " +
+  // Nothing but the site's own files, in directives every engine knows: WebKit knows no
+  // manifest-src and logs an error for it, and with default-src 'none' and no manifest-src the
+  // others would refuse the manifest.
+  'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; " +
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
   'X-Content-Type-Options': 'nosniff',
   'Cache-Control': 'no-cache',

@@ -1,8 +1,9 @@
 // The site in the browser, beyond the window's behaviour: it installs as an app and works with no
 // network after one visit, every text reaches the page as text, the page runs only its own
-// scripts and asks no other server anything, the error box's keys, the decimal separator of the
-// browser's language and the start with a language that names no number format, and the whole
-// form zoomed onto a phone's width. BROWSER names the engine (WebDriver.mjs).
+// scripts and asks no other server anything, nothing shows on the browser's console, the error
+// box's keys, the decimal separator of the browser's language and the start with a language that
+// names no number format, and the whole form zoomed onto a phone's width. BROWSER names the engine
+// (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
 
@@ -78,8 +79,9 @@ test('the page runs only its own scripts and evaluates no text', async () => {
     await driver.click('Button1');
     assert.equal(await driver.page.evaluate(() => document.querySelectorAll('script:not([src])').length), 0);
     const policy = await driver.page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
-    assert.match(policy, /default-src 'none'/);
+    assert.match(policy, /default-src 'self'/);
     assert.match(policy, /script-src 'self' 'wasm-unsafe-eval';/);
+    assert.match(policy, /object-src 'none'/);
     // Neither a script written into the page nor a text handed to a timer runs: what an injection
     // would try.
     const ran = await driver.page.evaluate(() => new Promise((done) => {
@@ -116,6 +118,22 @@ test('the page and its program ask no other server anything', {skip: engine.cann
       assert.equal(new URL(url).origin, origin, url);
   } finally {
     await context.close();
+  }
+});
+
+test('nothing shows on the browser\'s console as the page loads, runs and reports an error', async () => {
+  const driver = await opened();
+  try {
+    await driver.click('Button1');
+    await driver.typeInto('Edit2', '0');
+    assert.ok((await driver.answerErrorBox(() => driver.click('Button1'))).shown);
+    // Where the engine's automation passes no console message on, WebKit's own console is read as
+    // the page loads in a browser of its own; the page's errors are recorded either way, and fail
+    // the test as it closes the page.
+    const messages = engine.cannot.watchConsole ? await engine.consoleOfALoad(new URL('index.html', site).href) : driver.console;
+    assert.deepEqual(messages, []);
+  } finally {
+    await driver.close();
   }
 });
 
