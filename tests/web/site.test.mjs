@@ -2,8 +2,8 @@
 // network after one visit, every text reaches the page as text, the page runs only its own
 // scripts and asks no other server anything, nothing shows on the browser's console, the error
 // box's keys, the decimal separator of the browser's language and the start with a language that
-// names no number format, and the whole form zoomed onto a phone's width. BROWSER names the engine
-// (WebDriver.mjs).
+// names no number format, the button's text colour, and the whole form zoomed onto a phone's
+// width. BROWSER names the engine (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
 
@@ -232,6 +232,71 @@ test('in a browser whose own language is "C" the window starts, and writes a dot
       await driver.close();
     }
   });
+
+// The darkest pixel of each element's text, 0 to 255 on each of red, green and blue, from a
+// screenshot of the page.
+async function darkestOfTheTexts(driver, selectors) {
+  const screenshot = Buffer.from(await driver.page.screenshot()).toString('base64');
+  return driver.page.evaluate(async ([picture, texts]) => {
+    const bytes = Uint8Array.from(atob(picture), (character) => character.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const scale = image.width / innerWidth;
+    return texts.map((selector) => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(selector));
+      const box = range.getBoundingClientRect();
+      const {data} = context.getImageData(Math.floor(box.left * scale), Math.floor(box.top * scale),
+        Math.ceil(box.width * scale), Math.ceil(box.height * scale));
+      let darkest = 255;
+      for (let i = 0; i < data.length; i += 4)
+        darkest = Math.min(darkest, Math.max(data[i], data[i + 1], data[i + 2]));
+      return darkest;
+    });
+  }, [screenshot, selectors]);
+}
+
+test('the button\'s text is drawn in the desktop\'s button-text colour, not greyed', async () => {
+  const driver = await opened();
+  try {
+    const colours = await driver.page.evaluate(() => {
+      const probe = document.createElement('div');
+      probe.style.color = 'ButtonText';
+      document.body.append(probe);
+      const buttonText = getComputedStyle(probe).color;
+      probe.remove();
+      const button = getComputedStyle(document.querySelector('.form [data-name="Button1"]'));
+      return {buttonText, text: button.color, opacity: button.opacity};
+    });
+    const channels = (colour) => colour.match(/[\d.]+/g).map(Number);
+    const [red, green, blue, alpha = 1] = channels(colours.text);
+    assert.deepEqual([red, green, blue], channels(colours.buttonText).slice(0, 3), JSON.stringify(colours));
+    assert.equal(alpha, 1, JSON.stringify(colours));
+    assert.equal(colours.opacity, '1');
+    // As dark as the same text in that colour, opaque, at the same fraction of a pixel: away from
+    // the button's focus, drawn in dots of the window's text colour.
+    await driver.press('Tab');
+    await driver.page.evaluate(([r, g, b]) => {
+      const button = document.querySelector('.form [data-name="Button1"]');
+      const range = document.createRange();
+      range.selectNodeContents(button);
+      const place = range.getBoundingClientRect();
+      const same = document.createElement('span');
+      same.id = 'same-text';
+      same.textContent = button.textContent;
+      Object.assign(same.style, {position: 'fixed', left: `${place.left}px`, top: `${place.top + 40}px`,
+        font: getComputedStyle(button).font, color: `rgb(${r} ${g} ${b})`, whiteSpace: 'pre'});
+      document.body.append(same);
+      return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    }, [red, green, blue]);
+    const [button, same] = await darkestOfTheTexts(driver, ['.form [data-name="Button1"]', '#same-text']);
+    assert.ok(button <= same + 2, `the button's text at ${button}, the same text in its colour at ${same}`);
+  } finally {
+    await driver.close();
+  }
+});
 
 test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', async (t) => {
   const driver = await opened();
