@@ -127,9 +127,10 @@ test('nothing shows on the browser\'s console as the page loads, runs and report
     await driver.click('Button1');
     await driver.typeInto('Edit2', '0');
     assert.ok((await driver.answerErrorBox(() => driver.click('Button1'))).shown);
-    // Where the engine's automation passes no console message on, WebKit's own console is read as
-    // the page loads in a browser of its own; the page's errors are recorded either way, and fail
-    // the test as it closes the page.
+    // Where the engine's automation passes no console message on, WebKit's own messages (of the
+    // page's markup, styles, policy and requests) are read from its console as the page loads in a
+    // browser of its own; the page's script errors are recorded either way, and fail the test as it
+    // closes the page.
     const messages = engine.cannot.watchConsole ? await engine.consoleOfALoad(new URL('index.html', site).href) : driver.console;
     assert.deepEqual(messages, []);
   } finally {

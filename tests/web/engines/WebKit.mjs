@@ -423,8 +423,11 @@ export async function accessibleName(page, selector) {
   return (await page.locator(selector).element()).getAccessibleName();
 }
 
-// What WebKit's console shows as the page loads in a MiniBrowser of its own, which writes its
-// console out (to its standard error) and ends once the page has loaded: its errors and warnings.
+// What WebKit's console shows of its own as the page loads in a MiniBrowser of its own, which
+// writes its console out (to its standard error) and ends once the page has loaded: its errors and
+// warnings about the page's markup, styles, policy and requests. Not the page's scripts' errors,
+// which the pages of a session record: ending at the load cuts the page's fetches short, and fails
+// them.
 export async function consoleOfALoad(url, language = 'en-US') {
   const browser = spawn(miniBrowser(), ['--enable-write-console-messages-to-stdout=true', '--exit-after-load', url],
     {stdio: ['ignore', 'pipe', 'pipe'], env: environment(language)});
@@ -434,5 +437,5 @@ export async function consoleOfALoad(url, language = 'en-US') {
   const [status] = await once(browser, 'close');
   if (status !== 0)
     throw new Error(`MiniBrowser ended with ${status}`);
-  return output.split('\n').filter((line) => /^CONSOLE .*\b(ERROR|WARN)/.test(line));
+  return output.split('\n').filter((line) => /^CONSOLE (?!JS ).*\b(ERROR|WARN)/.test(line));
 }
