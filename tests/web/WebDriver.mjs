@@ -55,6 +55,20 @@ export function chord(text) {
   return [...parts.map((part) => modifiers[part]), keys[key] ?? key].join('+');
 }
 
+// The test's body, skipped with the reason where it asks the engine for what its automation
+// cannot do: test(name, skippingWhatTheEngineCannot(async (t) => ...)).
+export function skippingWhatTheEngineCannot(body) {
+  return async (t) => {
+    try {
+      await body(t);
+    } catch (error) {
+      if (!(error instanceof Unsupported))
+        throw error;
+      t.skip(error.message);
+    }
+  };
+}
+
 export function launchBrowser() {
   return engine.launch();
 }

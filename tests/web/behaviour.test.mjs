@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {Unsupported, WebDriver, launchBrowser} from './WebDriver.mjs';
+import {WebDriver, launchBrowser, skippingWhatTheEngineCannot} from './WebDriver.mjs';
 
 const table = JSON.parse(readFileSync(new URL('../window/Behaviour.json', import.meta.url)));
 const site = process.env.ADDRESS;
@@ -281,19 +281,15 @@ before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
 for (const row of rows()) {
-  test(row.name, async (t) => {
+  test(row.name, skippingWhatTheEngineCannot(async () => {
     const driver = new WebDriver(browser, site);
     await driver.open(row.form);
     try {
       const performed = new Row(driver);
       for (const step of row.steps)
         await performed.perform(step);
-    } catch (error) {
-      if (!(error instanceof Unsupported))
-        throw error;
-      t.skip(error.message);
     } finally {
       await driver.close();
     }
-  });
+  }));
 }

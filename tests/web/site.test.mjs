@@ -12,7 +12,7 @@ import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import {after, before, test} from 'node:test';
 
-import {Unsupported, WebDriver, engine, launchBrowser} from './WebDriver.mjs';
+import {WebDriver, engine, launchBrowser, skippingWhatTheEngineCannot} from './WebDriver.mjs';
 
 const site = process.env.ADDRESS;
 assert.ok(site, 'ADDRESS names where the site is served');
@@ -299,7 +299,7 @@ test('the button\'s text is drawn in the desktop\'s button-text colour, not grey
   }
 });
 
-test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', async (t) => {
+test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', skippingWhatTheEngineCannot(async () => {
   const driver = await opened();
   try {
     await driver.resize(360, 640);
@@ -307,11 +307,7 @@ test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', a
     assert.ok(shown <= 360 && shown > 350, `${shown} wide`);
     assert.deepEqual(await driver.place('Button1'), {...(await driver.place('Button1')), left: 392, top: 200, width: 81, height: 25});
     assert.equal(await driver.page.evaluate(() => document.documentElement.scrollWidth), 360);
-  } catch (error) {
-    if (!(error instanceof Unsupported))
-      throw error;
-    t.skip(error.message);
   } finally {
     await driver.close();
   }
-});
+}));

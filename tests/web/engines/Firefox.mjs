@@ -4,7 +4,9 @@
 
 import puppeteer from 'puppeteer-core';
 
-import {parseChord, webDriverKey} from './Keys.mjs';
+import {Keyboard} from './Keyboard.mjs';
+import {webDriverKey} from './Keys.mjs';
+import {Locator} from './Locator.mjs';
 import {Unsupported} from './Unsupported.mjs';
 import * as display from './XDisplay.mjs';
 
@@ -15,34 +17,14 @@ export const cannot = {};
 // Firefox lays Wine's Tahoma out with fractional advances, which the labels' widths round.
 export const labelWidthTolerance = 3;
 
-const keysOfTheClipboard = new Set(['Control+C', 'Control+V']);
-
-class Keyboard {
+// WebDriver's key values over BiDi, which Firefox delivers as its keyboard's, the keypad's Enter
+// and Space on a button included; but for the clipboard's keys, typed on the display's keyboard.
+// With Ctrl+C sent over BiDi the page copies, but Firefox at times leaves the display's clipboard
+// with the program that held it: taking it needs the time of an event from the display, and a key
+// sent over BiDi is none.
+class KeyboardOfFirefox extends Keyboard {
   constructor(page) {
-    this.page = page;
-  }
-
-  // WebDriver's key values over BiDi, which Firefox delivers as its keyboard's, the keypad's Enter
-  // and Space on a button included; but for the clipboard's keys, typed on the display's keyboard.
-  // With Ctrl+C sent over BiDi the page copies, but Firefox at times leaves the display's clipboard
-  // with the program that held it: taking it needs the time of an event from the display, and a key
-  // sent over BiDi is none.
-  async press(chord) {
-    if (keysOfTheClipboard.has(chord)) {
-      await display.typeChord(this.page, chord);
-      return;
-    }
-    const {modifiers, key} = parseChord(chord);
-    const keyboard = this.page.raw.keyboard;
-    for (const modifier of modifiers)
-      await keyboard.down(webDriverKey(modifier));
-    await keyboard.press(webDriverKey(key));
-    for (const modifier of modifiers.reverse())
-      await keyboard.up(webDriverKey(modifier));
-  }
-
-  async type(text) {
-    await this.page.raw.keyboard.type(text);
+    super(page, new Set(['Control+C', 'Control+V']));
   }
 
   async down(key) {
@@ -52,14 +34,13 @@ class Keyboard {
   async up(key) {
     await this.page.raw.keyboard.up(webDriverKey(key));
   }
+
+  async type(text) {
+    await this.page.raw.keyboard.type(text);
+  }
 }
 
-class Locator {
-  constructor(page, selector) {
-    this.page = page;
-    this.selector = selector;
-  }
-
+class ElementOfFirefox extends Locator {
   async element() {
     const element = await this.page.raw.$(this.selector);
     if (!element)
@@ -67,33 +48,8 @@ class Locator {
     return element;
   }
 
-  async click() {
-    await (await this.element()).click();
-  }
-
   async evaluate(action, argument) {
     return (await this.element()).evaluate(action, argument);
-  }
-
-  async inputValue() {
-    return this.evaluate((field) => field.value);
-  }
-
-  async selectText() {
-    await this.evaluate((field) => { field.focus(); field.select(); });
-  }
-
-  async focus() {
-    await this.evaluate((element) => element.focus());
-  }
-
-  async boundingBox() {
-    return (await this.element()).boundingBox();
-  }
-
-  async press(chord) {
-    await this.evaluate((element) => element.focus());
-    await this.page.keyboard.press(chord);
   }
 }
 
@@ -101,11 +57,11 @@ class Page {
   constructor(raw, pid) {
     this.raw = raw;
     this.pid = pid;
-    this.keyboard = new Keyboard(this);
+    this.keyboard = new KeyboardOfFirefox(this);
   }
 
   locator(selector) {
-    return new Locator(this, selector);
+    return new ElementOfFirefox(this, selector);
   }
 
   evaluate(action, argument) {
@@ -238,15 +194,12 @@ export async function launch() {
   return browser;
 }
 
-
 export async function pageOpened(context, page) {
   await page.bringToFront();
 }
 
-export const clipboard = {
-  write: (page, text) => display.writeClipboard(text),
-  copiedBy: (page, action) => display.copiedBy(action),
-};
+// The clipboard is the display's.
+export {clipboard} from './XDisplay.mjs';
 
 // The name Firefox's accessibility tree gives the element: the one, among the texts that could name
 // it (its labels', its ARIA label's, those of the elements that label it, its title), under which

@@ -12,7 +12,9 @@ import {createServer} from 'node:net';
 
 import {Builder, By} from 'selenium-webdriver';
 
-import {parseChord, webDriverKey} from './Keys.mjs';
+import {Keyboard} from './Keyboard.mjs';
+import {webDriverKey} from './Keys.mjs';
+import {Locator} from './Locator.mjs';
 import {Unsupported} from './Unsupported.mjs';
 import * as display from './XDisplay.mjs';
 
@@ -31,10 +33,6 @@ export const labelWidthTolerance = 5;
 
 // WebKit's text fields keep the first 524 288 characters of a longer text.
 export const longestFieldText = 524288;
-
-// Keys that WebKitWebDriver does not send as a keyboard does: the keypad's Enter arrives as the
-// main Enter, and Ctrl+C copies nothing. They are typed on the display's keyboard instead.
-const keysOfTheDisplay = new Set(['NumpadEnter', 'Control+C']);
 
 function miniBrowser() {
   if (process.env.MINIBROWSER)
@@ -99,30 +97,12 @@ async function startWebDriver(language) {
   }
 }
 
-class Keyboard {
+// WebDriver's key values through WebKitWebDriver, but for what it does not send as a keyboard
+// does: the keypad's Enter arrives as the main Enter, and Ctrl+C copies nothing. Those are typed
+// on the display's keyboard.
+class KeyboardOfWebKit extends Keyboard {
   constructor(page) {
-    this.page = page;
-  }
-
-  async press(chord) {
-    if (keysOfTheDisplay.has(chord)) {
-      await display.typeChord(this.page, chord);
-      return;
-    }
-    const {modifiers, key} = parseChord(chord);
-    await this.page.select();
-    let actions = this.page.driver.actions();
-    for (const modifier of modifiers)
-      actions = actions.keyDown(webDriverKey(modifier));
-    actions = actions.keyDown(webDriverKey(key)).keyUp(webDriverKey(key));
-    for (const modifier of [...modifiers].reverse())
-      actions = actions.keyUp(webDriverKey(modifier));
-    await actions.perform();
-  }
-
-  async type(text) {
-    await this.page.select();
-    await this.page.driver.actions().sendKeys(text).perform();
+    super(page, new Set(['NumpadEnter', 'Control+C']));
   }
 
   async down(key) {
@@ -134,54 +114,26 @@ class Keyboard {
     await this.page.select();
     await this.page.driver.actions().keyUp(webDriverKey(key)).perform();
   }
+
+  async type(text) {
+    await this.page.select();
+    await this.page.driver.actions().sendKeys(text).perform();
+  }
 }
 
 function functionCall(action) {
   return typeof action === 'function' ? `return (${action}).apply(null, arguments);` : `return (${action});`;
 }
 
-class Locator {
-  constructor(page, selector) {
-    this.page = page;
-    this.selector = selector;
-  }
-
+class ElementOfWebKit extends Locator {
   async element() {
     await this.page.select();
     return this.page.driver.findElement(By.css(this.selector));
   }
 
-  async click() {
-    await (await this.element()).click();
-  }
-
   async evaluate(action, argument) {
     const element = await this.element();
     return this.page.driver.executeScript(functionCall(action), element, argument);
-  }
-
-  async inputValue() {
-    return this.evaluate((field) => field.value);
-  }
-
-  async selectText() {
-    await this.evaluate((field) => { field.focus(); field.select(); });
-  }
-
-  async focus() {
-    await this.evaluate((element) => element.focus());
-  }
-
-  async boundingBox() {
-    return this.evaluate((element) => {
-      const {x, y, width, height} = element.getBoundingClientRect();
-      return {x, y, width, height};
-    });
-  }
-
-  async press(chord) {
-    await this.evaluate((element) => element.focus());
-    await this.page.keyboard.press(chord);
   }
 }
 
@@ -198,7 +150,7 @@ class Page {
     this.driver = context.driver;
     this.handle = handle;
     this.window = window;
-    this.keyboard = new Keyboard(this);
+    this.keyboard = new KeyboardOfWebKit(this);
     this.errorListeners = [];
   }
 
@@ -211,7 +163,7 @@ class Page {
   }
 
   locator(selector) {
-    return new Locator(this, selector);
+    return new ElementOfWebKit(this, selector);
   }
 
   async evaluate(action, argument) {
@@ -244,7 +196,7 @@ class Page {
   }
 
   addInitScript() {
-    throw new Error(cannot.runScriptsBeforeThePage);
+    throw new Unsupported(cannot.runScriptsBeforeThePage);
   }
 
   async goto(url) {
@@ -281,7 +233,7 @@ class Page {
       throw new Unsupported(`MiniBrowser's window is never smaller than ${made.width - outerWidth + innerWidth} × ` +
         `${made.height - outerHeight + innerHeight} px around a page, for its tool bar`);
     }
-    await this.waitForFunction(([wanted, wantedHeight]) => innerWidth === wanted && innerHeight === wantedHeight, [width, height]);
+    await this.waitForFunction(([pageWidth, pageHeight]) => innerWidth === pageWidth && innerHeight === pageHeight, [width, height]);
     this.size = {width, height};
   }
 
@@ -321,7 +273,7 @@ class Page {
       // WebKitWebDriver dismisses an alert and fails the next command with it.
       break;
     case 'console':
-      throw new Error(cannot.watchConsole);
+      throw new Unsupported(cannot.watchConsole);
     default:
       throw new Error(`no such event of a page here: ${event}`);
     }
@@ -373,7 +325,9 @@ class Context {
   async grantPermissions() {}
 
   on(event) {
-    throw new Error(event === 'request' ? cannot.watchRequests : `no such event of a context here: ${event}`);
+    if (event === 'request')
+      throw new Unsupported(cannot.watchRequests);
+    throw new Error(`no such event of a context here: ${event}`);
   }
 
   async close() {
@@ -409,15 +363,12 @@ export async function launch() {
   return new Browser();
 }
 
-
 export async function pageOpened(context, page) {
   await page.bringToFront();
 }
 
-export const clipboard = {
-  write: (page, text) => display.writeClipboard(text),
-  copiedBy: (page, action) => display.copiedBy(action),
-};
+// The clipboard is the display's.
+export {clipboard} from './XDisplay.mjs';
 
 export async function accessibleName(page, selector) {
   return (await page.locator(selector).element()).getAccessibleName();

@@ -99,3 +99,9 @@ export async function copiedBy(action, timeout = 20000) {
     await new Promise((next) => setTimeout(next, 20));
   }
 }
+
+// The clipboard of the pages shown on the display, as the driver uses it.
+export const clipboard = {
+  write: (page, text) => writeClipboard(text),
+  copiedBy: (page, action) => copiedBy(action),
+};
