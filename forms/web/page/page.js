@@ -22,7 +22,7 @@ let unhandled = 0; // events sent to the program that it has not handled yet
 // ---- The desktop's settings -------------------------------------------------------------------
 
 // The decimal separator of the browser's language, the user's locale, as a desktop takes it from
-// that. A browser may name a language that no number format knows: "C" (WebKitGTK in the C locale),
+// that. A browser may name a language that no number format knows: "C" (WebKitGTK in C.UTF-8),
 // "", or a tag that is not one ("en_US"), which Intl refuses; numbers are then written with ".".
 function decimalSeparator() {
   let language;
