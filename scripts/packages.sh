@@ -14,8 +14,8 @@
 #   debian   make a fresh Debian system of another release and run the tests there
 #            (scripts/test-debian.sh)
 # The packages of another architecture install beside the machine's own (dpkg's multiarch), once
-# dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
-# sudo at hand.
+# dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12 or later; run as root
+# or with sudo at hand.
 set -euo pipefail
 
 program=(
