@@ -92,7 +92,8 @@ const fromProgram = {
     element.hidden = true;
     element.dataset.form = form;
     desktopElement.append(element);
-    forms.set(form, {element, caption, controls: new Map(), tabStops: [], frames: new Map(), lastFocus: null});
+    forms.set(form, {element, caption, controls: new Map(), places: new Map(), tabStops: [], frames: new Map(),
+      lastFocus: null});
     element.addEventListener('keydown', (event) => onKeyDown(forms.get(form), event));
   },
   color({form, color}) {
@@ -108,16 +109,13 @@ const fromProgram = {
     const element = makeControl(form, declared);
     element.dataset.name = declared.name;
     element.id = `form${declared.form}-${declared.name}`;
-    Object.assign(element.style, {left: `${declared.left}px`, top: `${declared.top}px`});
-    if (declared.kind !== 'label') {
-      element.style.width = `${declared.width}px`;
-      element.style.height = `${declared.height}px`;
-    } else {
-      element.style.height = `${declared.textHeight}px`;
+    const {left, top, width, height} = declared;
+    form.places.set(declared.name, {kind: declared.kind, left, top, width, height: declared.kind === 'label' ? declared.textHeight : height});
+    if (declared.kind === 'label')
       element.style.lineHeight = `${declared.textHeight}px`;
-    }
     form.controls.set(declared.name, element);
     form.element.append(element);
+    place(element, form.places.get(declared.name));
   },
   labelFor({form, label, control}) {
     const target = forms.get(form).controls.get(control);
@@ -139,14 +137,13 @@ const fromProgram = {
     const shown = forms.get(form);
     shown.width = width;
     shown.height = height;
-    Object.assign(shown.element.style, {width: `${width}px`, height: `${height}px`});
-    fitToThePage();
+    layOut();
   },
   show({form}) {
     const shown = forms.get(form);
     shown.element.hidden = false;
     document.title = shown.caption;
-    fitToThePage();
+    layOut();
     // The first activation focuses the first control in the tab order.
     if (!errorBox.open && shown.tabStops.length > 0)
       focusFromTheKeyboard(shown.tabStops[0]);
@@ -185,15 +182,19 @@ const fromProgram = {
 };
 
 function drawFrames(form) {
+  let resized = false;
   for (const [control, image] of form.frames) {
     const canvas = form.controls.get(control);
     if (canvas.width !== image.width || canvas.height !== image.height) {
       canvas.width = image.width;
       canvas.height = image.height;
+      resized = true;
     }
     canvas.getContext('2d').putImageData(image, 0, 0);
   }
   form.frames.clear();
+  if (resized)
+    layOut();
 }
 
 worker.onmessage = ({data}) => fromProgram[data.type](data);
@@ -302,16 +303,169 @@ function onKeyDown(form, event) {
   }
 }
 
-// The whole form on a screen narrower than it, zoomed rather than laid out anew.
-function fitToThePage() {
-  for (const form of forms.values()) {
-    if (!form.width)
-      continue;
-    const scale = Math.min(1, document.documentElement.clientWidth / form.width);
-    form.element.style.transform = scale < 1 ? `scale(${scale})` : '';
-  }
+// ---- The layout for the screen -----------------------------------------------------------------
+
+// A form shows as declared, its pixels CSS pixels, on any screen it fits. On a bigger one it grows
+// to fill it; on one narrower than its controls, where its drawing areas and the rest of its
+// controls fit one above the other, it shows in two rows: the drawing areas, then the rest as they
+// are declared beside each other. Its text never shrinks below the declared size, and the page
+// scrolls wherever the form does not fit. A form's pixel, wherever it grows, is a whole number of
+// device pixels, as is each canvas pixel of a picture, shown centred in its drawing area.
+
+const kTargetSize = 24; // CSS pixels a field or button needs to be hit with a finger
+const kRounding = 1e-9; // what floating-point arithmetic may take off or add to a whole number
+
+// The largest scale, no larger than limit, at which a pixel is a whole number of device pixels, or
+// 0 where that would be less than 1; the smallest such scale of at least least and 1.
+function largestWholeScale(limit, ratio) {
+  const scale = Math.floor(limit * ratio + kRounding) / ratio;
+  return scale >= 1 ? scale : 0;
 }
-addEventListener('resize', fitToThePage);
+function smallestWholeScale(least, ratio) {
+  return Math.ceil(Math.max(least, 1) * ratio - kRounding) / ratio;
+}
+
+function boundsOf(places) {
+  const left = Math.min(...places.map((box) => box.left));
+  const top = Math.min(...places.map((box) => box.top));
+  const right = Math.max(...places.map((box) => box.left + box.width));
+  const bottom = Math.max(...places.map((box) => box.top + box.height));
+  return {left, top, width: right - left, height: bottom - top, right, bottom};
+}
+
+// The declared places, a label as wide as its text.
+function declaredPlaces(form) {
+  const places = new Map();
+  for (const [name, declared] of form.places)
+    places.set(name, declared.kind === 'label' ? {...declared, width: form.controls.get(name).offsetWidth} : declared);
+  return places;
+}
+
+// The form in two rows on a page of the width given, at the smallest scale at which its fields and
+// buttons can be hit with a finger, or else as declared; its drawing areas scaled down to fit the
+// page's width where they must, their canvas pixels still whole numbers of device pixels. Null
+// where even that does not fit.
+function inTwoRows(form, places, pageWidth, ratio) {
+  const names = [...places.keys()];
+  const inFirstRow = names.filter((name) => places.get(name).kind === 'paintBox');
+  const inSecondRow = names.filter((name) => places.get(name).kind !== 'paintBox');
+  if (inFirstRow.length === 0 || inSecondRow.length === 0)
+    return null;
+  const first = boundsOf(inFirstRow.map((name) => places.get(name)));
+  const second = boundsOf(inSecondRow.map((name) => places.get(name)));
+  const targets = inSecondRow.map((name) => places.get(name)).filter(({kind}) => kind === 'edit' || kind === 'button');
+  const smallestSide = Math.min(...targets.map(({width, height}) => Math.min(width, height)));
+  let scale = smallestWholeScale(kTargetSize / smallestSide, ratio);
+  if (second.width * scale > pageWidth)
+    scale = 1;
+  const blocks = Math.floor(Math.min(scale * ratio, pageWidth * ratio / first.width) + kRounding);
+  if (second.width * scale > pageWidth || blocks < 1)
+    return null;
+  // The first row's pixels per declared pixel, the second row's being the form's own.
+  const shrink = blocks / ratio / scale;
+  const width = Math.max(pageWidth / scale, first.width * shrink, second.width);
+  const onDevicePixels = (value) => Math.round(value * scale * ratio) / (scale * ratio);
+  const margin = first.top;
+  const secondLeft = onDevicePixels((width - second.width) / 2);
+  const secondTop = onDevicePixels(margin + first.height * shrink + margin);
+  const arranged = new Map();
+  for (const name of inFirstRow) {
+    const box = places.get(name);
+    arranged.set(name, {...box, left: (width - first.width * shrink) / 2 + (box.left - first.left) * shrink,
+      top: margin + (box.top - first.top) * shrink, width: box.width * shrink, height: box.height * shrink});
+  }
+  for (const name of inSecondRow) {
+    const box = places.get(name);
+    arranged.set(name, {...box, left: secondLeft + box.left - second.left, top: secondTop + box.top - second.top});
+  }
+  return {scale, width, height: secondTop + second.height + (form.height - second.bottom), places: arranged};
+}
+
+// How the form shows on the page: its scale, its place and size, and its controls' places.
+function arrangement(form) {
+  const page = document.documentElement;
+  const view = {width: page.clientWidth, height: page.clientHeight};
+  const ratio = devicePixelRatio;
+  const places = declaredPlaces(form);
+  const grown = largestWholeScale(Math.min(view.width / form.width, view.height / form.height), ratio);
+  if (grown > 1) {
+    const centred = (room) => Math.floor(room * ratio / 2) / ratio;
+    return {scale: grown, left: centred(view.width - form.width * grown), top: centred(view.height - form.height * grown),
+      width: form.width, height: form.height, places};
+  }
+  const asDeclared = {scale: 1, left: 0, top: 0, width: form.width, height: form.height, places};
+  if (boundsOf([...places.values()]).right <= view.width)
+    return asDeclared;
+  const twoRows = inTwoRows(form, places, view.width, ratio);
+  return twoRows ? {left: 0, top: 0, ...twoRows} : asDeclared;
+}
+
+function place(element, {left, top, width, height, kind}) {
+  Object.assign(element.style, {left: `${left}px`, top: `${top}px`});
+  if (kind !== 'label')
+    Object.assign(element.style, {width: `${width}px`, height: `${height}px`});
+}
+
+// A canvas in its drawing area: each of its pixels the largest whole number of device pixels that
+// fits the area, the picture centred there. Its box is its pixels at the area's top left, in whole
+// pixels of the form; a transform, which the layout does not round as it rounds places, takes it
+// from there to device pixels.
+function placePicture(canvas, area, shown) {
+  const ratio = devicePixelRatio;
+  const devices = shown.scale * ratio; // device pixels per pixel of the form
+  const pixels = {width: canvas.width || area.width, height: canvas.height || area.height};
+  const blocks = Math.max(1, Math.floor(Math.min(area.width * devices / pixels.width, area.height * devices / pixels.height) + kRounding));
+  const box = {left: Math.floor(area.left), top: Math.floor(area.top), width: pixels.width, height: pixels.height};
+  // From the box's edge to the picture's, in pixels of the form.
+  const offset = (formAt, boxAt, at, length, count) => {
+    const start = Math.round(formAt * ratio + at * devices + (length * devices - count * blocks) / 2);
+    return (start / ratio - formAt) / shown.scale - boxAt;
+  };
+  const x = offset(shown.left, box.left, area.left, area.width, pixels.width);
+  const y = offset(shown.top, box.top, area.top, area.height, pixels.height);
+  const zoom = blocks / devices;
+  const near = (value, whole) => Math.abs(value - whole) < kRounding;
+  place(canvas, box);
+  canvas.style.transform = near(x, 0) && near(y, 0) && near(zoom, 1) ? '' : `translate(${x}px, ${y}px) scale(${zoom})`;
+}
+
+function layOut() {
+  let reach = {width: 0, height: 0};
+  for (const form of forms.values()) {
+    if (!form.width || form.element.hidden)
+      continue;
+    const shown = arrangement(form);
+    // Placed by a transform, which the layout does not round to its fixed point.
+    const moved = shown.left !== 0 || shown.top !== 0;
+    Object.assign(form.element.style, {width: `${shown.width}px`, height: `${shown.height}px`,
+      transform: `${moved ? `translate(${shown.left}px, ${shown.top}px) ` : ''}${shown.scale === 1 ? '' : `scale(${shown.scale})`}`});
+    for (const [name, box] of shown.places) {
+      const element = form.controls.get(name);
+      if (box.kind === 'paintBox')
+        placePicture(element, box, shown);
+      else
+        place(element, box);
+    }
+    // The page reaches as far as the form, but for its own margins beyond the page's edges.
+    const controls = boundsOf([...shown.places.values()]);
+    const page = document.documentElement;
+    const extent = (at, whole, used, view) => at + Math.max(Math.min(whole * shown.scale, view - at), used * shown.scale);
+    reach = {
+      width: Math.max(reach.width, extent(shown.left, shown.width, controls.right, page.clientWidth)),
+      height: Math.max(reach.height, extent(shown.top, shown.height, controls.bottom, page.clientHeight)),
+    };
+  }
+  Object.assign(desktopElement.style, {width: `${reach.width}px`, height: `${reach.height}px`});
+}
+
+addEventListener('resize', layOut);
+// A zoom, or a move to another screen, changes the device pixels of a CSS pixel.
+(function watchTheDensity() {
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    layOut();
+    watchTheDensity();
+  }, {once: true});
+})();
 
 // ---- The error box -----------------------------------------------------------------------------
 
