@@ -16,6 +16,8 @@ const errorWhole = document.getElementById('error-whole');
 const errorOk = document.getElementById('error-ok');
 
 const forms = new Map(); // the program's forms by their ids
+// The drawing areas' name, in the language of the page's own texts.
+const kDrawingAreaName = 'Область малювання';
 const worker = new Worker('worker.js');
 let unhandled = 0; // events sent to the program that it has not handled yet
 
@@ -81,8 +83,10 @@ function send(event) {
 function handled() {
   if (--unhandled > 0)
     return;
-  for (const form of forms.values())
+  for (const form of forms.values()) {
     form.element.removeAttribute('aria-busy');
+    announceWhatWasWritten(form);
+  }
 }
 
 const fromProgram = {
@@ -91,9 +95,14 @@ const fromProgram = {
     element.className = 'form';
     element.hidden = true;
     element.dataset.form = form;
+    // Where a screen reader is told what the program wrote into the fields for the user's action.
+    const announcement = document.createElement('div');
+    announcement.className = 'announcement';
+    announcement.setAttribute('role', 'status');
+    element.append(announcement);
     desktopElement.append(element);
     forms.set(form, {element, caption, controls: new Map(), places: new Map(), tabStops: [], frames: new Map(),
-      lastFocus: null});
+      lastFocus: null, announcement, written: new Map()});
     element.addEventListener('keydown', (event) => onKeyDown(forms.get(form), event));
   },
   color({form, color}) {
@@ -124,14 +133,6 @@ const fromProgram = {
   tabOrder({form, controls}) {
     const shown = forms.get(form);
     shown.tabStops = controls.map((name) => shown.controls.get(name));
-    // In the tab order in the document too, each field after the label that names it, for the
-    // browser's own ways of moving through a page and for screen readers.
-    for (const stop of shown.tabStops) {
-      for (const label of shown.element.querySelectorAll('label'))
-        if (label.htmlFor === stop.id)
-          shown.element.append(label);
-      shown.element.append(stop);
-    }
   },
   clientSize({form, width, height}) {
     const shown = forms.get(form);
@@ -141,6 +142,7 @@ const fromProgram = {
   },
   show({form}) {
     const shown = forms.get(form);
+    putInReadingOrder(shown);
     shown.element.hidden = false;
     document.title = shown.caption;
     layOut();
@@ -160,6 +162,9 @@ const fromProgram = {
     // Shown from its start, the caret before its first character.
     field.setSelectionRange(0, 0);
     field.scrollLeft = 0;
+    // Written for the user's action: told once the program has handled it.
+    if (unhandled > 0)
+      forms.get(form).written.set(control, {field, text});
     // The program's copy of the text is the page's again, whatever the user typed meanwhile.
     send({type: 'text', form, control, text});
   },
@@ -197,6 +202,20 @@ function drawFrames(form) {
     layOut();
 }
 
+// The fields the program wrote into while it handled the user's events, each with its label and
+// its text, in one polite announcement: a screen reader tells them once the user is free to go on.
+function announceWhatWasWritten(form) {
+  if (form.written.size === 0)
+    return;
+  const lines = [...form.written.values()].map(({field, text}) => {
+    const line = document.createElement('p');
+    line.textContent = [field.labels[0]?.textContent, text].filter(Boolean).join(': ');
+    return line;
+  });
+  form.written.clear();
+  form.announcement.replaceChildren(...lines);
+}
+
 worker.onmessage = ({data}) => fromProgram[data.type](data);
 
 // ---- The controls ------------------------------------------------------------------------------
@@ -232,6 +251,8 @@ function makeControl(form, {kind, name, text}) {
     const canvas = document.createElement('canvas');
     canvas.width = 0;
     canvas.height = 0;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', kDrawingAreaName);
     return canvas;
   }
   default:
@@ -467,6 +488,30 @@ addEventListener('resize', layOut);
   }, {once: true});
 })();
 
+// In the document the controls are in the order the form reads in, which screen readers follow:
+// top to bottom, and left to right where level, each label just before the field it names. The
+// focus moves in the program's tab order (onKeyDown).
+function putInReadingOrder(form) {
+  const labelOf = new Map();
+  for (const label of form.element.querySelectorAll('label'))
+    if (label.htmlFor)
+      labelOf.set(label.htmlFor, label);
+  const named = new Set(labelOf.values());
+  const units = [];
+  for (const element of form.controls.values()) {
+    if (named.has(element))
+      continue;
+    const label = labelOf.get(element.id);
+    const parts = label ? [label, element] : [element];
+    const places = parts.map((part) => form.places.get(part.dataset.name));
+    units.push({parts, ...boundsOf(places)});
+  }
+  units.sort((one, other) => one.top - other.top || one.left - other.left);
+  for (const unit of units)
+    form.element.append(...unit.parts);
+  form.element.append(form.announcement);
+}
+
 // ---- The error box -----------------------------------------------------------------------------
 
 const errorsToShow = [];
@@ -521,11 +566,20 @@ function closeError() {
 }
 
 errorOk.addEventListener('click', closeError);
+// The focus stays on OK, the box's only control, while the box is open: Tab and Shift+Tab keep it
+// there, and a click elsewhere in the box gives it back.
 errorBox.addEventListener('keydown', (event) => {
   if (event.key === 'Enter') {
     event.preventDefault();
     closeError();
+  } else if (event.key === 'Tab') {
+    event.preventDefault();
+    errorOk.focus();
   }
+});
+errorBox.addEventListener('focusin', (event) => {
+  if (event.target !== errorOk)
+    errorOk.focus();
 });
 errorBox.addEventListener('close', () => {
   if (errorsToShow.length > 0) {
