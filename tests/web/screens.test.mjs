@@ -105,10 +105,9 @@ for (const row of legibleOn) {
   });
 }
 
-test('on the desktop window the window is as declared, at the page\'s top left', async (t) => {
-  if (noScreens(browser))
-    return t.skip(noScreens(browser));
-  const driver = await openOn(browser, site, screens['desktop window']);
+test('on the desktop window the window shows as declared, at the page\'s top left', async () => {
+  const driver = new WebDriver(browser, site);
+  await driver.open('main');
   try {
     const shown = await shownControls(driver);
     assert.equal(shown.scale, 1);
@@ -186,7 +185,7 @@ for (const row of pictureOn) {
   });
 }
 
-// A window shorter than the window's layout, as a phone held sideways with its keyboard up: the
+// A page shorter than the window's layout, as on a phone held sideways with its keyboard up: the
 // button has the focus, the page has scrolled to show it, and the top field is cut off. Each way of
 // scrolling brings the page back to its top.
 const scrollingBack = [
