@@ -54,7 +54,7 @@ export function inPage(driver, script, argument) {
 // The page's pixels as the screen shows them, one a device pixel: {width, height, pixels}, each
 // pixel 0xRRGGBB, row by row.
 export async function screenshot(driver) {
-  return decodePng(await driver.page.screenshot({scale: 'device', animations: 'disabled', caret: 'hide'}));
+  return decodePng(await driver.page.screenshot());
 }
 
 // A PNG image of 8-bit RGB or RGBA pixels, not interlaced, as the browsers write screenshots.
