@@ -2,10 +2,14 @@
 // points: for where Google Benchmark does not go (Node, the browser's build; a board without it).
 // Each round times the two in turn by the steady clock; the medians of the rounds are printed.
 // Another count of points times that run instead: 262144, one chunk, plots every point.
-//   largest_run [rounds [points]]   (the browser's build: node --no-experimental-fetch largest_run.js)
+// --instruction_set=baseline|avx2|avx512 (neon on 32-bit ARM) times the loops' copies for that set,
+// which the processor must run, in place of the best it runs; the line printed names the set.
+//   largest_run [--instruction_set=NAME] [rounds [points]]
+//   (the browser's build: node --no-experimental-fetch largest_run.js)
 
 #include "Graphics.h"
 #include "InstructionSet.h"
+#include "InstructionSetOption.h"
 #include "MonteCarlo.h"
 #include "Random.h"
 #include "SysUtils.h"
@@ -65,6 +69,8 @@ double Median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
+    if (!SelectInstructionSetFromArguments(argc, argv, "largest_run"))
+        return 2;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::int32_t points = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kLargestPoints) : kLargestPoints;
     TWorkerPool oneThread(1);

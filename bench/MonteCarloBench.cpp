@@ -22,6 +22,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "InstructionSet.h"
+#include "InstructionSetOption.h"
 #include "MonteCarlo.h"
 #include "Random.h"
 #include "SysUtils.h"
@@ -33,15 +34,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
-#include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -209,61 +205,9 @@ BENCHMARK(BM_DrawsSpread)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Uni
 BENCHMARK(BM_RunOneThread)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Window)->Arg(kLargestCount)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-namespace {
-
-constexpr std::string_view kInstructionSetFlag = "--instruction_set=";
-
-// The flag's name for a set: its name in lower case without the hyphen (AVX-512: avx512).
-std::string FlagName(TInstructionSet set)
-{
-    std::string name;
-    for (const char c : std::string_view(InstructionSetName(set)))
-        if (c != '-')
-            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-std::optional<TInstructionSet> InstructionSetNamed(std::string_view name)
-{
-    for (const TInstructionSet set : InstructionSets())
-        if (FlagName(set) == name)
-            return set;
-    return std::nullopt;
-}
-
-// Takes --instruction_set=NAME out of the arguments and selects that set before anything chooses
-// one; false, with the reason on standard error, for a name of no set or a set the processor does
-// not run.
-bool SelectInstructionSetFromArguments(int& argc, char** argv)
-{
-    const auto flag = std::find_if(argv + 1, argv + argc, [](const char* argument) {
-        return std::string_view(argument).starts_with(kInstructionSetFlag);
-    });
-    if (flag == argv + argc)
-        return true;
-    const std::string_view name = std::string_view(*flag).substr(kInstructionSetFlag.size());
-    std::rotate(flag, flag + 1, argv + argc);
-    --argc;
-    const std::optional<TInstructionSet> set = InstructionSetNamed(name);
-    try {
-        if (!set)
-            throw std::invalid_argument("no instruction set is called \"" + std::string(name) + "\"");
-        SelectInstructionSet(*set);
-        return true;
-    } catch (const std::exception& error) {
-        std::cerr << "montecarlo_bench: " << error.what() << "; the sets of this build:";
-        for (const TInstructionSet known : InstructionSets())
-            std::cerr << ' ' << FlagName(known) << (ProcessorRuns(known) ? "" : " (not on this processor)");
-        std::cerr << '\n';
-        return false;
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (!SelectInstructionSetFromArguments(argc, argv))
+    if (!SelectInstructionSetFromArguments(argc, argv, "montecarlo_bench"))
         return 2;
     benchmark::AddCustomContext("instruction_set", InstructionSetName(ChosenInstructionSet()));
     TApplication application(argc, argv);

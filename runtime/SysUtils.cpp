@@ -284,7 +284,10 @@ std::u16string FloatToStr(double value, const TFormatSettings& settings)
         --count;
 
     std::u16string text;
-    const auto appendDigits = [&](int from, int to) { text.append(digits + from, digits + to); };
+    const auto appendDigits = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            text += static_cast<char16_t>(digits[k]);
+    };
     if (negative)
         text += u'-';
     const char16_t separator = settings.DecimalSeparator;

@@ -1,5 +1,7 @@
 #include "WorkerPool.h"
 
+#include "UsableProcessors.h"
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -115,6 +117,6 @@ void TWorkerPool::WaitUntilDone(std::chrono::nanoseconds interval, const std::fu
 
 TWorkerPool& DefaultWorkerPool()
 {
-    static TWorkerPool pool(static_cast<int>(std::thread::hardware_concurrency()));
+    static TWorkerPool pool(UsableProcessorCount());
     return pool;
 }

@@ -61,6 +61,6 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// The pool of the program's runs: a thread for each of the processor's cores, started when first
-// asked for.
+// The pool of the program's runs: a thread for each processor the process may use
+// (UsableProcessorCount), started when first asked for.
 TWorkerPool& DefaultWorkerPool();

@@ -36,6 +36,8 @@ for arch in $(printf '%s\n' "${architectures[@]}" | sort -u); do
 done
 ((${#missing[@]} || added)) || exit 0
 
+# dpkg runs the system's own programs (ldconfig, start-stop-daemon), which a user's PATH may lack.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 apt_get=($sudo apt-get -o DPkg::Lock::Timeout=900)
 "${apt_get[@]}" update
 ((${#missing[@]})) || exit 0

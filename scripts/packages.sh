@@ -12,9 +12,11 @@
 #   windows  the same, and run the tests under Wine
 #   web      build the browser version, and run its tests under Node and in Chromium, Firefox ESR
 #            and WebKitGTK
+#   debian   make a fresh Debian system of another release and run the tests there
+#            (scripts/test-debian.sh)
 # The packages of another architecture install beside the machine's own (dpkg's multiarch), once
-# dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12; run as root or with
-# sudo at hand.
+# dpkg knows that architecture: scripts/install-packages.sh adds it. Debian 12 or later; run as root
+# or with sudo at hand.
 set -euo pipefail
 
 program=(
@@ -27,6 +29,7 @@ program=(
 package=(
     "${program[@]}"
     dpkg-dev file                               # dpkg-shlibdeps, and what CPack finds binaries with
+    distro-info-data                            # the number of the release that testing will be
 )
 package_check=(
     dpkg-dev file lintian                       # the package made and checked,
@@ -73,6 +76,11 @@ web=(
     locales                                     # and WebKitGTK in the tests' own locales
 )
 
+debian=(
+    debootstrap                                 # a minimal Debian system from the mirror
+    util-linux                                  # unshare: its mounts and processes end with it
+)
+
 # Cross builds: the cross compiler of each architecture, and the build machine's CMake and Qt tools
 # (moc) beside the architecture's own libraries.
 cross_compiler() {
@@ -95,6 +103,7 @@ for job in "$@"; do
     test) wanted+=("${test[@]}") ;;
     windows-package) wanted+=("${windows_package[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
+    debian) wanted+=("${debian[@]}") ;;
     web)
         wanted+=("${web[@]}")
         # npm installs the browser tests' packages; a Node.js from elsewhere than Debian brings
@@ -118,7 +127,7 @@ for job in "$@"; do
         ;;
     -* | "")
         echo "usage: $0 JOB... [PACKAGE...], each JOB one of program, package, test, arm64, armhf, s390x," \
-            "riscv64, package-arm64, package-armhf, windows-package, windows, web" >&2
+            "riscv64, package-arm64, package-armhf, windows-package, windows, web, debian" >&2
         exit 2
         ;;
     *) wanted+=("$job") ;; # a package

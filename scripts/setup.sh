@@ -3,7 +3,8 @@
 # builds everything into build/. With the argument "program", only what the program needs is
 # installed and only the program is built: no tests, no benchmarks. CC and CXX choose other
 # compilers (CC=clang-14 CXX=clang++-14), which are installed too and build into a folder of their
-# own (build-clang-14/). Debian 12; run as root or with sudo at hand.
+# own (build-clang-14/). Debian 12 or later (scripts/test-debian.sh tries the later ones); run as
+# root or with sudo at hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/build-folder.sh

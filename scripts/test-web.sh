@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser version with its tests (scripts/build-web.sh --tests) and runs them: the unit,
 # differential and golden tests of the run and its library under Node, and the window's
-# behaviour and the site's own tests in Debian's Chromium, Firefox ESR and WebKitGTK, driven by the
-# npm packages playwright-core, puppeteer-core and selenium-webdriver (never a browser of their
-# own), which it installs into tests/web/node_modules. The tests run side by side, each browser
+# behaviour, the site's own tests, the window on every screen and what a screen reader meets in
+# Debian's Chromium, Firefox ESR and WebKitGTK, driven by the npm packages playwright-core,
+# puppeteer-core and selenium-webdriver (never a browser of their own), with axe-core, which it
+# installs into tests/web/node_modules. The tests run side by side, each browser
 # on a display of its own; then each browser's count of tests run and every test it skipped, with
 # the reason. Extra arguments go to ctest (e.g. -R browser_).
 set -euo pipefail

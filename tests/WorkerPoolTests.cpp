@@ -1,4 +1,5 @@
 #include "ThreadCounts.h"
+#include "WaitFor.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits, up to ten seconds, until done() holds: a pool that never lets it hold fails the test
-// instead of hanging it.
-template <class Condition>
-bool WaitFor(const Condition& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
 
 // Pools that start the threads they are asked for: where no thread starts (a WebAssembly build
 // without threads), a pool has none, which the last test takes.

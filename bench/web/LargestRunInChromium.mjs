@@ -1,8 +1,8 @@
 // The browser's build of largest_run (scripts/test-web.sh builds it) in Debian's Chromium rather
 // than under Node: served from here on a page of its own, cross-origin isolated, so that the
-// page's clock counts in 5 µs rather than 100 µs. Prints what the program prints. BUILD_WEB names
-// another build's folder than build-web/.
-//   node bench/web/LargestRunInChromium.mjs [rounds [points]]
+// page's clock counts in 5 µs rather than 100 µs. Prints what the program prints, its line or the
+// reason it refused its arguments. BUILD_WEB names another build's folder than build-web/.
+//   node bench/web/LargestRunInChromium.mjs [--instruction_set=baseline] [rounds [points]]
 import {createRequire} from 'node:module';
 import {readFile} from 'node:fs/promises';
 import http from 'node:http';
@@ -15,7 +15,8 @@ const build = process.env.BUILD_WEB ? pathToFileURL(`${process.env.BUILD_WEB}/`)
 const program = new URL('bench/', build);
 const args = JSON.stringify(process.argv.slice(2));
 const page = `<!doctype html><meta charset="utf-8"><title>largest_run</title>
-<script>var Module = {arguments: ${args}, print: (text) => { window.printed = text; }};</script>
+<script>var Module = {arguments: ${args}, print: (text) => { window.printed = text; },
+  printErr: (text) => { window.printed = text; }};</script>
 <script src="largest_run.js"></script>`;
 const types = {'.js': 'text/javascript', '.wasm': 'application/wasm'};
 

@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool Xdotool(const QStringList& arguments)
 {
-    return QProcess::execute(u"xdotool"_qs, arguments) == 0;
+    return QProcess::execute(u"xdotool"_s, arguments) == 0;
 }
 
 // OnXvfb.sh names the window manager it started.
@@ -38,9 +40,9 @@ bool Framed(const QWidget& window)
 {
     const QString id = QString::number(window.winId());
     QProcess xprop;
-    xprop.start(u"xprop"_qs, {u"-id"_qs, id, u"_NET_FRAME_EXTENTS"_qs});
+    xprop.start(u"xprop"_s, {u"-id"_s, id, u"_NET_FRAME_EXTENTS"_s});
     QProcess xwininfo;
-    xwininfo.start(u"xwininfo"_qs, {u"-id"_qs, id});
+    xwininfo.start(u"xwininfo"_s, {u"-id"_s, id});
     if (!xprop.waitForFinished() || !xwininfo.waitForFinished())
         return false;
     const QByteArray extents = xprop.readAllStandardOutput(); // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1"
@@ -99,7 +101,7 @@ void DesktopTests::firstShowActivatesTheWindow()
     // A window manager frames the windows it manages; bare X does not.
     QTRY_COMPARE(Framed(*Window()), WindowManaged());
 
-    QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
+    QVERIFY(Xdotool({u"key"_s, u"Return"_s}));
     QTRY_VERIFY(!QtWidget(form_->Edit3)->text().isEmpty());
     QVERIFY(!QtWidget(form_->Edit4)->text().isEmpty());
 }
@@ -108,13 +110,13 @@ void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
 {
     QTRY_VERIFY_WITH_TIMEOUT(Window()->isActiveWindow(), 5000);
     const QString pasted(1 << 20, u'7'); // a megabyte of digits, far beyond the integer range
-    const QString message = u'\'' + pasted + u"' is not a valid integer value."_qs;
+    const QString message = u'\'' + pasted + u"' is not a valid integer value."_s;
     QGuiApplication::clipboard()->setText(pasted);
     // Tab selects the side field's text, which the paste replaces.
-    QVERIFY(Xdotool({u"key"_qs, u"Tab"_qs, u"ctrl+v"_qs}));
+    QVERIFY(Xdotool({u"key"_s, u"Tab"_s, u"ctrl+v"_s}));
     QTRY_COMPARE(QtWidget(form_->Edit1)->text().size(), pasted.size());
     QCOMPARE(QtWidget(form_->Edit1)->text(), pasted);
-    QVERIFY(Xdotool({u"key"_qs, u"shift+Tab"_qs}));
+    QVERIFY(Xdotool({u"key"_s, u"shift+Tab"_s}));
     QTRY_COMPARE(QApplication::focusWidget(), QtWidget(form_->Button1));
 
     // Once the box shows, and a window manager has framed it: what it shows, what Ctrl+C copies
@@ -149,21 +151,21 @@ void DesktopTests::errorBoxOfAHugePastedTextFitsTheScreen()
         QTRY_VERIFY(shown->isActiveWindow());
         boxActive = true;
         QGuiApplication::clipboard()->clear();
-        QVERIFY(Xdotool({u"key"_qs, u"ctrl+c"_qs}));
+        QVERIFY(Xdotool({u"key"_s, u"ctrl+c"_s}));
         QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
         copied = QGuiApplication::clipboard()->text();
         const QPoint centre = box.OkButton.center();
-        clicked = Xdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(centre.x()), QString::number(centre.y()),
-                           u"click"_qs, u"1"_qs});
+        clicked = Xdotool({u"mousemove"_s, u"--sync"_s, QString::number(centre.x()), QString::number(centre.y()),
+                           u"click"_s, u"1"_s});
     });
     watcher.start(50);
-    QVERIFY(Xdotool({u"key"_qs, u"Return"_qs}));
+    QVERIFY(Xdotool({u"key"_s, u"Return"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
 
     QVERIFY(framed);
     QVERIFY2(box.Screen.contains(box.Frame),
-             qPrintable(u"box at %1, %2, %3 × %4"_qs.arg(box.Frame.x()).arg(box.Frame.y()).arg(box.Frame.width()).arg(box.Frame.height())));
+             qPrintable(u"box at %1, %2, %3 × %4"_s.arg(box.Frame.x()).arg(box.Frame.y()).arg(box.Frame.width()).arg(box.Frame.height())));
     QVERIFY(box.Screen.contains(box.OkButton));
     QVERIFY(box.OkButtonOnTop);
     QVERIFY(box.Text.contains(u'\u2026'));

@@ -30,7 +30,8 @@ fail() {
 }
 
 [[ -n ${DISPLAY:-} ]] || fail "no X display: run this through OnXvfb.sh"
-tools=(xdotool import convert compare xclip)
+export PATH=$PATH:/usr/sbin:/sbin # runuser, which a user's PATH may lack
+tools=(xdotool xprop import convert compare xclip)
 case $kind in
 x11) ;;
 weston) tools+=(weston weston-screenshooter) ;;
@@ -56,9 +57,12 @@ trap cleanup EXIT
 QT_QPA_PLATFORM=xcb "$program" 2>"$work/program.log" &
 x11_program=$!
 pids+=($x11_program)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Монте-Карло$' | head -n 1) ||
+# The program's window is found by its process, whatever the locale, and its caption is the name
+# a desktop shows, _NET_WM_NAME, in UTF-8 whatever the locale (read here in a UTF-8 one).
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$x11_program" | head -n 1) ||
     fail "no window: $(cat "$work/program.log")"
-[[ $(xdotool getwindowname "$window") == "Монте-Карло" ]] || fail "caption '$(xdotool getwindowname "$window")'"
+caption=$(LC_ALL=C.UTF-8 xprop -id "$window" -notype _NET_WM_NAME)
+[[ $caption == '_NET_WM_NAME = "Монте-Карло"' ]] || fail "caption: $caption"
 # Nobody gives the window the keyboard: keys go where the X server sends them.
 for _ in $(seq 50); do
     [[ $(xdotool getwindowfocus) == "$window" ]] && break
@@ -101,15 +105,17 @@ sway)
     ;;
 esac
 
-# Finds the X11 picture of the client area, exactly, in what a Wayland compositor shows of the
-# window; sets left and top to where it lies.
-find_x11_picture() {
-    local shown=$1 x11=$2 result
-    result=$(compare -metric AE -subimage-search "$shown" "$x11" null: 2>&1) || true
-    echo "client area found against X11: $result"
-    [[ $result =~ ^0\ @\ ([0-9]+),([0-9]+)$ ]] || return 1
-    left=${BASH_REMATCH[1]}
-    top=${BASH_REMATCH[2]}
+# compare -metric AE writes the number of pixels that differ: "0" from ImageMagick 6, "0 (0)" from
+# ImageMagick 7 (the count, then the count normalised). differing_pixels LINE: the count alone.
+differing_pixels() { awk '{ print $1 }' <<<"$1"; }
+
+# matches_x11_picture SHOWN X11 LEFT TOP: whether the 527 × 243 pixels of SHOWN at (LEFT, TOP), what
+# a Wayland compositor shows of the window, are the X11 picture of the client area, exactly.
+matches_x11_picture() {
+    local result
+    result=$(convert "$1" -crop "527x243+$3+$4" +repage png:- | compare -metric AE - "$2" null: 2>&1) || true
+    echo "client area at ($3, $4) against X11: $result"
+    [[ $(differing_pixels "$result") == 0 ]]
 }
 
 case $kind in
@@ -146,14 +152,17 @@ INI
         (cd "$work/screens" && rm -f ./*.png && WAYLAND_DISPLAY=wayland-e2e weston-screenshooter) ||
             fail "no screenshot: $(tail -n 5 "$work/weston.log")"
         convert "$work/screens"/*.png -trim +repage "$work/window.png"
-        find_x11_picture "$work/window.png" "$work/x11-inactive.png" && break
+        # Qt's frame is as wide on the left, the right and the bottom, with the title bar on top:
+        # around a client area of exactly 527 × 243, that area lies at (left, top) below. In a
+        # larger one the X11 picture would not lie there.
+        read -r width height < <(identify -format '%w %h\n' "$work/window.png")
+        left=$(((width - 527) / 2))
+        top=$((height - 243 - left))
+        echo "frame ${width}x$height"
+        ((width == 527 + 2 * left && top >= left)) &&
+            matches_x11_picture "$work/window.png" "$work/x11-inactive.png" "$left" "$top" && break
         ((attempt < 20)) || fail "the window under weston is not the one on X11: $(cat "$work/program.log")"
     done
-    # The picture could also lie in a larger client area. Qt's frame is as wide on the left, the
-    # right and the bottom, with the title bar on top: the frame around exactly 527 × 243.
-    frame=$(identify -format '%wx%h' "$work/window.png")
-    [[ $frame == "$((527 + 2 * left))x$((243 + top + left))" ]] ||
-        fail "the frame is $frame around a client area at ($left, $top): not 527 × 243"
     echo "PASS"
     exit 0
     ;;
@@ -206,7 +215,8 @@ CONFIG
     sleep 0.5
     # Sway focuses the new window, so it looks as the active window did on X11.
     client_area "$work/window.png"
-    find_x11_picture "$work/window.png" "$work/x11-active.png" && [[ $left$top == 00 ]] ||
+    [[ $(identify -format '%wx%h' "$work/window.png") == 527x243 ]] &&
+        matches_x11_picture "$work/window.png" "$work/x11-active.png" 0 0 ||
         fail "the window under sway is not the one on X11"
     ;;
 esac
@@ -265,7 +275,8 @@ if [[ $kind == x11 ]]; then
     # Only the drawing area: the focused field's caret blinks.
     convert "$work/before.png" -crop 320x220+24+16 +repage "$work/before-picture.png"
     convert "$work/shot.png" -crop 320x220+24+16 +repage "$work/after-picture.png"
-    [[ $(compare -metric AE "$work/before-picture.png" "$work/after-picture.png" null: 2>&1) == 0 ]] ||
-        fail "the picture changed when the window was mapped again"
+    difference=$(compare -metric AE "$work/before-picture.png" "$work/after-picture.png" null: 2>&1) || true
+    [[ $(differing_pixels "$difference") == 0 ]] ||
+        fail "the picture changed when the window was mapped again: $difference pixels differ"
 fi
 echo "PASS"

@@ -23,6 +23,8 @@
 #include <link.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // How often the next handlers called fail: set once a control is shown, since showing it calls
@@ -91,7 +93,7 @@ struct FailingHandler {
 
 const FailingHandler kFailingHandlers[] = {
     {"button, key press", [] { return std::make_unique<ButtonFailingOnKeys>(); },
-     [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs); }},
+     [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s); }},
     {"field, focus", [] { return std::make_unique<EditFailingOnFocus>(); },
      [] { return std::make_unique<QFocusEvent>(QEvent::FocusIn, Qt::TabFocusReason); }},
     {"label, mouse press", [] { return std::make_unique<LabelFailingOnClicks>(); },
@@ -143,12 +145,12 @@ bool QtWidgetsCarriesUnwindTables()
 #define SKIP_WHERE_QT_CANNOT_BE_UNWOUND()
 #endif
 
-const QString kTitle = u"Заголовок"_qs;
+const QString kTitle = u"Заголовок"_s;
 
 // A message of one word and its end: what a huge pasted text leads to.
 QString LongWordMessage(qsizetype length)
 {
-    return u'\'' + QString(length, u'a') + u"' is not a valid integer value."_qs;
+    return u'\'' + QString(length, u'a') + u"' is not a valid integer value."_s;
 }
 
 } // namespace
@@ -200,12 +202,12 @@ void FormTests::errorBoxLooksAsAnyMessageBoxWhereTheMessageFits_data()
 {
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("a text that is no integer") << u"'abc' is not a valid integer value."_qs;
-    QTest::newRow("a failed operation") << u"Invalid floating point operation."_qs;
-    QTest::newRow("Cyrillic") << u"'п'ять' is not a valid integer value."_qs;
+    QTest::newRow("a text that is no integer") << u"'abc' is not a valid integer value."_s;
+    QTest::newRow("a failed operation") << u"Invalid floating point operation."_s;
+    QTest::newRow("Cyrillic") << u"'п'ять' is not a valid integer value."_s;
     QTest::newRow("empty") << QString();
-    QTest::newRow("wrapped at its spaces") << u"'1 2 3' is not a valid integer value. "_qs.repeated(8);
-    QTest::newRow("several lines") << u"one\ntwo\nthree"_qs;
+    QTest::newRow("wrapped at its spaces") << u"'1 2 3' is not a valid integer value. "_s.repeated(8);
+    QTest::newRow("several lines") << u"one\ntwo\nthree"_s;
     QTest::newRow("a word as wide as the box may be") << LongWordMessage(60);
 }
 
@@ -238,10 +240,10 @@ void FormTests::errorBoxFitsItsScreenWhateverTheMessage_data()
 
     QTest::newRow("a word wider than the screen") << LongWordMessage(400) << false;
     QTest::newRow("one word of 1 MB, as a pasted text gives") << LongWordMessage(1 << 20) << true;
-    QTest::newRow("words of 1 MB") << u"'lorem ipsum dolor sit amet' "_qs.repeated(1 << 15) << true;
-    QTest::newRow("20,000 lines") << u"line\n"_qs.repeated(20000) + u"end"_qs << true;
-    QTest::newRow("one word of surrogate pairs") << u"\U0001F600"_qs.repeated(100000) << true;
-    QTest::newRow("a word wider than the screen, then lines") << LongWordMessage(400) + u"\nx"_qs.repeated(500)
+    QTest::newRow("words of 1 MB") << u"'lorem ipsum dolor sit amet' "_s.repeated(1 << 15) << true;
+    QTest::newRow("20,000 lines") << u"line\n"_s.repeated(20000) + u"end"_s << true;
+    QTest::newRow("one word of surrogate pairs") << u"\U0001F600"_s.repeated(100000) << true;
+    QTest::newRow("a word wider than the screen, then lines") << LongWordMessage(400) + u"\nx"_s.repeated(500)
                                                              << true;
 }
 
@@ -260,7 +262,7 @@ void FormTests::errorBoxFitsItsScreenWhateverTheMessage()
     }
 
     // The box and its button are on the screen, and nothing covers the button.
-    QVERIFY2(box.Screen.contains(box.Frame), qPrintable(u"%1 x %2"_qs.arg(box.Frame.width()).arg(box.Frame.height())));
+    QVERIFY2(box.Screen.contains(box.Frame), qPrintable(u"%1 x %2"_s.arg(box.Frame.width()).arg(box.Frame.height())));
     QVERIFY(box.Screen.contains(box.OkButton));
     QVERIFY(box.OkButtonOnTop);
     // Shown are the message's characters and line breaks, no split surrogate pair among them:
@@ -312,7 +314,7 @@ void FormTests::failingHandlersHandTheirExceptionToTheErrorBox()
         QVERIFY(handled);
         QVERIFY(event->isAccepted());
         QVERIFY(box.Shown);
-        QCOMPARE(box.Text, u"Invalid floating point operation."_qs);
+        QCOMPARE(box.Text, u"Invalid floating point operation."_s);
         QCOMPARE(box.Icon, QMessageBox::Critical);
     }
 }
@@ -329,7 +331,7 @@ void FormTests::exceptionsFromKeyHandlersReachTheErrorBox()
         failuresLeft = 1;
         const ShownMessageBox box = AnswerMessageBox([&] { QTest::keyClick(&button, Qt::Key_A); });
         QVERIFY(box.Shown);
-        QCOMPARE(box.Text, u"Invalid floating point operation."_qs);
+        QCOMPARE(box.Text, u"Invalid floating point operation."_s);
         QCOMPARE(box.Icon, QMessageBox::Critical);
     }
 }

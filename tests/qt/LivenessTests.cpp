@@ -23,6 +23,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -129,8 +130,8 @@ void LivenessTests::answersThePingsDuringALongRunAndTakesInputAfterIt()
     std::thread windowManager([&] {
         while (!form.Running)
             std::this_thread::sleep_for(1ms);
-        typed = QProcess::execute(u"xdotool"_qs, {u"mousemove"_qs, u"--sync"_qs, QString::number(field.x()),
-                                                  QString::number(field.y()), u"click"_qs, u"1"_qs, u"key"_qs, u"7"_qs}) == 0;
+        typed = QProcess::execute(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(field.x()),
+                                                  QString::number(field.y()), u"click"_s, u"1"_s, u"key"_s, u"7"_s}) == 0;
         for (int ping = 0; ping < 3; ++ping) {
             answers.push_back(Ping(id, 2s));
             std::this_thread::sleep_for(100ms);
@@ -147,7 +148,7 @@ void LivenessTests::answersThePingsDuringALongRunAndTakesInputAfterIt()
     QVERIFY2(runningThroughout, "the run ended before the pings were answered: it is not long enough to tell");
     // The key waited for the run: the run ended with the side as it was, and the field has the key
     // once the event loop runs again.
-    QCOMPARE(ToQString(form.SideAtTheEnd), u"5"_qs);
+    QCOMPARE(ToQString(form.SideAtTheEnd), u"5"_s);
     QVERIFY(!QtWidget(form.Edit2)->text().isEmpty());
     QTRY_VERIFY(QtWidget(form.Edit1)->text().contains(u'7'));
 }

@@ -82,6 +82,7 @@ inline ShownMessageBox AnswerMessageBox(const std::function<void()>& action)
 // What Ctrl+C copies from a box of the application's, with one OK button.
 inline QString CopiedFromBox(const QString& title, const QString& message)
 {
-    const QString rule = u"---------------------------\n"_qs;
-    return rule + title + u'\n' + rule + message + u'\n' + rule + u"OK   \n"_qs + rule;
+    using namespace Qt::StringLiterals;
+    const QString rule = u"---------------------------\n"_s;
+    return rule + title + u'\n' + rule + message + u'\n' + rule + u"OK   \n"_s + rule;
 }

@@ -20,7 +20,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-for tool in cpack dpkg-deb dpkg-shlibdeps apt-get desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-architecture dpkg-query apt-get desktop-file-validate appstreamcli lintian identify convert readelf lexgrog; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -35,6 +35,25 @@ echo "package: $(basename "$deb")"
 
 [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
     fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
+
+# The version: packaging/changelog's on Debian 12, whose package is the one that ships; on another
+# release, below it and naming that release (its number, or testing's codename where it has none).
+source_version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$(dirname "$0")/../../packaging/changelog")
+version=$(dpkg-deb -f "$deb" Version)
+echo "version: $version"
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [[ $release == 12 ]]; then
+    [[ $version == "$source_version" ]] || fail "the version on Debian 12 is $version, not $source_version"
+else
+    dpkg --compare-versions "$version" lt "$source_version" || fail "the version $version is not below $source_version"
+    if [[ -n $release ]]; then
+        [[ $version == "$source_version~deb${release}u1" ]] || fail "the version $version does not name Debian $release"
+    else
+        [[ $version =~ ^$source_version~(deb[0-9]+u1|$codename)$ ]] || fail "the version $version does not name $codename"
+    fi
+fi
+[[ $(basename "$deb") == "montecarlo-pi_${version#*:}_$architecture.deb" ]] || fail "the file name $(basename "$deb")"
 
 # Every file, no more and no fewer.
 expected=(
@@ -65,7 +84,10 @@ if [[ $architecture == armhf ]]; then
         fail "the packaged preinst is not packaging/armhf/preinst"
     [[ $(dpkg-deb --ctrl-tarfile "$deb" | tar -tv | awk '$6 == "./preinst" { print $1 }') == -rwxr-xr-x ]] ||
         fail "the preinst is not executable"
+    processor_status=0
     bash "$(dirname "$0")/ProcessorCheck.sh" "$work/control/preinst" "$deb" >"$work/processor.log" ||
+        processor_status=$?
+    ((processor_status == 0 || processor_status == 77)) ||
         fail "the check of the processor: $(tail -n 5 "$work/processor.log")"
     tail -n 3 "$work/processor.log"
 fi
@@ -80,7 +102,7 @@ echo "Depends: $depends"
 echo "Recommends: $recommends"
 # The package names of a relationship field, without versions.
 names() { tr ',' '\n' <<<"$1" | awk '{ print $1 }'; }
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins fonts-wine; do
+for package in qt6-qpa-plugins fonts-wine; do
     names "$depends" | grep -qxF "$package" || fail "Depends lacks $package"
 done
 for package in qt6-wayland qt6-translations-l10n; do
@@ -91,10 +113,31 @@ names "$depends" | grep -qE 'gtest|gmock|benchmark' && fail "Depends names a tes
 dpkg-deb -x "$deb" "$work/root"
 share=$work/root/usr/share
 
+zcat "$share/doc/montecarlo-pi/changelog.Debian.gz" | head -n 1 | grep -qF "montecarlo-pi ($version) " ||
+    fail "the changelog's first entry is not $version: $(zcat "$share/doc/montecarlo-pi/changelog.Debian.gz" | head -n 1)"
+
 # A program in /usr/bin finds Qt in the system's library folders, with no search path of its own.
 readelf -d "$work/root/usr/bin/montecarlo-pi" >"$work/dynamic" || fail "readelf cannot read the program"
 grep -q '(NEEDED)' "$work/dynamic" || fail "the program names no shared library: $(cat "$work/dynamic")"
 grep -E '\((RUNPATH|RPATH)\)' "$work/dynamic" && fail "the program carries a library search path"
+# Each library the program is linked with, and the package that installs it for the architecture,
+# whatever the release names it (Debian 13's libqt6core6t64 is Debian 12's libqt6core6), in Depends.
+multiarch=$(dpkg-architecture --host-arch "$architecture" --query DEB_HOST_MULTIARCH 2>/dev/null)
+library_package() {
+    local folder
+    for folder in /usr/lib /lib; do
+        dpkg-query -S "$folder/$multiarch/$1" 2>/dev/null | sed -n 's/^\([^:, ]*\)[:,].*/\1/p' | grep -m 1 . && return
+    done
+    return 1
+}
+library_packages=()
+for library in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libstdc++.so.6 libc.so.6; do
+    grep -qF "Shared library: [$library]" "$work/dynamic" || fail "the program is not linked with $library"
+    package=$(library_package "$library") || fail "no package installs $library for $architecture here"
+    names "$depends" | grep -qxF "$package" || fail "Depends lacks $package, which installs $library"
+    library_packages+=("$package")
+done
+echo "the libraries' packages, in Depends: ${library_packages[*]}"
 # The processor the program is built for, as its ELF header names it.
 case $architecture in
 amd64) machine="Advanced Micro Devices X86-64" ;;
@@ -173,5 +216,9 @@ if grep -qxF "$architecture" <<<"$known"; then
     echo "apt-get install --simulate: $(grep -cE '^Inst ' "$work/apt.log") packages to install, none to remove"
 else
     echo "apt-get install --simulate: left out, as dpkg does not know the architecture $architecture"
+fi
+if ((${processor_status:-0} == 77)); then
+    echo "SKIP: all but the check of the processor passed; that check could not run here (above)"
+    exit 77
 fi
 echo "PASS"

@@ -7,6 +7,7 @@
 # pass in silence, and so does dpkg's undoing of a failed upgrade, whatever the processor. Given
 # the package too, dpkg installs it, with a database and a root of the test's own: refused on a
 # Raspberry Pi Zero W with nothing unpacked, installed on a Raspberry Pi 4.
+# Where no mount namespace can be made, it says why and ends with status 77, skipped.
 #   ProcessorCheck.sh PREINST [PACKAGE.deb]
 set -euo pipefail
 preinst=$(realpath "$1")
@@ -17,8 +18,16 @@ fail() {
     exit 1
 }
 command -v unshare >/dev/null || fail "unshare is missing (Debian's util-linux)"
-unshare --mount --map-root-user true 2>/dev/null ||
-    fail "unshare cannot make a mount namespace here, to show the check another /proc/cpuinfo"
+# A mount namespace of its own, to show the check another /proc/cpuinfo: root makes one as it is;
+# another user is root in a user namespace of its own, which a system may not give (a chroot never
+# does, nor a kernel with them turned off). The mounts' propagation is left as it is, which a
+# chroot's root, no mount point, could not change, and /proc alone is made private before the bind.
+namespace=(unshare --mount --propagation unchanged)
+[[ $(id -u) -eq 0 ]] || namespace+=(--map-root-user)
+if ! reason=$("${namespace[@]}" mount --make-rprivate /proc 2>&1); then
+    echo "SKIP: ${namespace[*]} cannot make a mount namespace here, to show the check another /proc/cpuinfo: $reason"
+    exit 77
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -138,7 +147,8 @@ on() {
     mkdir -p "$work/bin"
     printf '#!/bin/sh\n[ "$1" = -m ] && echo %s\n' "$1" >"$work/bin/uname"
     chmod +x "$work/bin/uname"
-    unshare --mount --map-root-user sh -c 'mount --bind "$1" /proc/cpuinfo && shift && PATH=$0:$PATH exec "$@"' \
+    "${namespace[@]}" sh -c 'mount --make-rprivate /proc && mount --bind "$1" /proc/cpuinfo && shift &&
+        PATH=$0:$PATH exec "$@"' \
         "$work/bin" "$work/$2" "${@:3}" >"$work/out" 2>&1
 }
 # run MACHINE CPUINFO ARGUMENT...: the check's status on that machine, run as dpkg runs it.

@@ -20,6 +20,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A wait that did not end as it should fails the test that waited.
@@ -287,8 +289,8 @@ private:
         const QString text = QString(QChar(key));
         if (QGuiApplication::platformName() == QLatin1StringView("xcb")) {
             const QPoint centre = Widget(field)->mapToGlobal(Widget(field)->rect().center());
-            QProcess::startDetached(u"xdotool"_qs, {u"mousemove"_qs, u"--sync"_qs, QString::number(centre.x()),
-                                                    QString::number(centre.y()), u"click"_qs, u"1"_qs, u"key"_qs, text});
+            QProcess::startDetached(u"xdotool"_s, {u"mousemove"_s, u"--sync"_s, QString::number(centre.x()),
+                                                    QString::number(centre.y()), u"click"_s, u"1"_s, u"key"_s, text});
         } else {
             QCoreApplication::postEvent(Widget(field),
                                         new QKeyEvent(QEvent::KeyPress, QKeySequence(text)[0].key(), Qt::NoModifier, text));

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TranslationTests : public QObject {
     Q_OBJECT
 
@@ -58,8 +60,8 @@ QMenu* TranslationTests::OpenContextMenu(QLineEdit* field)
 // main() starts the application under a Ukrainian locale.
 void TranslationTests::startsInTheUsersLanguage()
 {
-    QCOMPARE(QLocale::system().name(), u"uk_UA"_qs);
-    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), u"&Копіювати"_qs);
+    QCOMPARE(QLocale::system().name(), u"uk_UA"_s);
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"), u"&Копіювати"_s);
 }
 
 void TranslationTests::fieldMenuSpeaksTheLocalesLanguage_data()
@@ -68,16 +70,16 @@ void TranslationTests::fieldMenuSpeaksTheLocalesLanguage_data()
     QTest::addColumn<QStringList>("actions");
 
     // The texts of Debian's qtbase_uk.qm and qtbase_de.qm; English is Qt's own.
-    QTest::newRow("Ukrainian") << u"uk_UA"_qs
-                               << QStringList{u"&Повернути"_qs, u"П&овторити"_qs, u"Ви&різати"_qs,
-                                              u"&Копіювати"_qs, u"&Вставити"_qs, u"Видалити"_qs,
-                                              u"Виділити все"_qs};
-    QTest::newRow("German") << u"de_DE"_qs
-                            << QStringList{u"&Rückgängig"_qs, u"Wieder&herstellen"_qs, u"&Ausschneiden"_qs,
-                                           u"&Kopieren"_qs, u"Einf&ügen"_qs, u"Löschen"_qs, u"Alles auswählen"_qs};
-    QTest::newRow("English") << u"en_US"_qs
-                             << QStringList{u"&Undo"_qs, u"&Redo"_qs, u"Cu&t"_qs, u"&Copy"_qs, u"&Paste"_qs,
-                                            u"Delete"_qs, u"Select All"_qs};
+    QTest::newRow("Ukrainian") << u"uk_UA"_s
+                               << QStringList{u"&Повернути"_s, u"П&овторити"_s, u"Ви&різати"_s,
+                                              u"&Копіювати"_s, u"&Вставити"_s, u"Видалити"_s,
+                                              u"Виділити все"_s};
+    QTest::newRow("German") << u"de_DE"_s
+                            << QStringList{u"&Rückgängig"_s, u"Wieder&herstellen"_s, u"&Ausschneiden"_s,
+                                           u"&Kopieren"_s, u"Einf&ügen"_s, u"Löschen"_s, u"Alles auswählen"_s};
+    QTest::newRow("English") << u"en_US"_s
+                             << QStringList{u"&Undo"_s, u"&Redo"_s, u"Cu&t"_s, u"&Copy"_s, u"&Paste"_s,
+                                            u"Delete"_s, u"Select All"_s};
 }
 
 void TranslationTests::fieldMenuSpeaksTheLocalesLanguage()
@@ -105,8 +107,8 @@ void TranslationTests::fieldMenuSpeaksTheLocalesLanguage()
 void TranslationTests::windowTextsStayUkrainian_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::newRow("Ukrainian") << u"uk_UA"_qs;
-    QTest::newRow("German") << u"de_DE"_qs;
+    QTest::newRow("Ukrainian") << u"uk_UA"_s;
+    QTest::newRow("German") << u"de_DE"_s;
 }
 
 void TranslationTests::windowTextsStayUkrainian()
@@ -114,10 +116,10 @@ void TranslationTests::windowTextsStayUkrainian()
     QFETCH(QString, locale);
     LoadQtTranslations(QtApplicationObject(), QLocale(locale));
     form_ = std::make_unique<TForm24>();
-    QCOMPARE(QtWidget(form_.get())->windowTitle(), u"Монте-Карло"_qs);
-    QCOMPARE(QtWidget(form_->Button1)->text(), u"Змоделювати"_qs);
-    QCOMPARE(QtWidget(form_->Label1)->text(), u"Сторона"_qs);
-    QCOMPARE(QtWidget(form_->Label5)->text(), u"Label5"_qs);
+    QCOMPARE(QtWidget(form_.get())->windowTitle(), u"Монте-Карло"_s);
+    QCOMPARE(QtWidget(form_->Button1)->text(), u"Змоделювати"_s);
+    QCOMPARE(QtWidget(form_->Label1)->text(), u"Сторона"_s);
+    QCOMPARE(QtWidget(form_->Label5)->text(), u"Label5"_s);
 }
 
 int main(int argc, char* argv[])

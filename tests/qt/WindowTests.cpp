@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class WindowTests : public QObject {
     Q_OBJECT
 
@@ -41,9 +43,9 @@ void WindowTests::cleanup()
 
 void WindowTests::usesTheClassicStyleAndItsOwnTitle()
 {
-    QCOMPARE(Window()->style()->name(), u"windows"_qs);
+    QCOMPARE(Window()->style()->name(), u"windows"_s);
     // Nothing appended to the caption, such as the application's name.
-    QCOMPARE(Window()->windowHandle()->title(), u"Монте-Карло"_qs);
+    QCOMPARE(Window()->windowHandle()->title(), u"Монте-Карло"_s);
 }
 
 // Qt's single-line field takes Up and Down as nothing at all; neither leaves the field.

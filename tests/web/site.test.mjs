@@ -2,7 +2,7 @@
 // network after one visit, every text reaches the page as text, the page runs only its own
 // scripts and asks no other server anything, nothing shows on the browser's console, the error
 // box's keys, the decimal separator of the browser's language and the start with a language that
-// names no number format, the button's text colour, and the whole form zoomed onto a phone's
+// names no number format, the button's text colour, and the window in two rows on a phone's
 // width. BROWSER names the engine (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
@@ -12,6 +12,7 @@ import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import {after, before, test} from 'node:test';
 
+import {shownControls} from './Screens.mjs';
 import {WebDriver, engine, launchBrowser, skippingWhatTheEngineCannot} from './WebDriver.mjs';
 
 const site = process.env.ADDRESS;
@@ -299,14 +300,24 @@ test('the button\'s text is drawn in the desktop\'s button-text colour, not grey
   }
 });
 
-test('on a phone\'s width the whole form is zoomed to fit, laid out as it is', skippingWhatTheEngineCannot(async () => {
+test('on a phone\'s width the window shows in two rows: the drawing area, then the rest as declared', skippingWhatTheEngineCannot(async () => {
   const driver = await opened();
   try {
     await driver.resize(360, 640);
-    const shown = await driver.page.evaluate(() => document.querySelector('.form').getBoundingClientRect().width);
-    assert.ok(shown <= 360 && shown > 350, `${shown} wide`);
-    assert.deepEqual(await driver.place('Button1'), {...(await driver.place('Button1')), left: 392, top: 200, width: 81, height: 25});
-    assert.equal(await driver.page.evaluate(() => document.documentElement.scrollWidth), 360);
+    const shown = await shownControls(driver);
+    assert.ok(shown.scrolls.width <= 360, `${shown.scrolls.width} wide`);
+    const at = Object.fromEntries(shown.controls.map((control) => [control.name, control]));
+    const picture = at.PaintBox1;
+    // The button, the fields and their labels below the picture, placed as declared to each other
+    // at their one scale, with text of at least the declared 11 pixels.
+    const declared = {Label1: [392, 35], Label5: [360, 136], Button1: [392, 200], Edit1: [448, 32], Edit4: [448, 152]};
+    const {scale} = at.Button1;
+    for (const [name, [left, top]] of Object.entries(declared)) {
+      assert.ok(at[name].top >= picture.top + picture.height, `${name} beside the drawing area`);
+      assert.ok(at[name].textPixels >= 11, `${name}: text of ${at[name].textPixels} px`);
+      assert.ok(Math.abs(at[name].left - at.Edit1.left - (left - 448) * scale) < 0.05 &&
+        Math.abs(at[name].top - at.Edit1.top - (top - 32) * scale) < 0.05, `${name} at ${at[name].left}, ${at[name].top}`);
+    }
   } finally {
     await driver.close();
   }

@@ -197,8 +197,10 @@ private:
 void WindowBehaviour::Perform(const Json& step)
 {
     SCOPED_TRACE(step.dump());
-    const std::string& kind = step.begin().key();
-    const Json& value = step.begin().value();
+    // A step is an object of one member: its key names the step, its value says what to do.
+    const auto member = step.begin();
+    const std::string& kind = member.key();
+    const Json& value = member.value();
     if (kind == "window") {
         ExpectWindow(value);
     } else if (kind == "text") {

@@ -16,6 +16,8 @@ const errorWhole = document.getElementById('error-whole');
 const errorOk = document.getElementById('error-ok');
 
 const forms = new Map(); // the program's forms by their ids
+// The drawing areas' name, in the language of the page's own texts.
+const kDrawingAreaName = 'Область малювання';
 const worker = new Worker('worker.js');
 let unhandled = 0; // events sent to the program that it has not handled yet
 
@@ -88,8 +90,10 @@ function send(event) {
 function handled() {
   if (--unhandled > 0)
     return;
-  for (const form of forms.values())
+  for (const form of forms.values()) {
     form.element.removeAttribute('aria-busy');
+    announceWhatWasWritten(form);
+  }
 }
 
 const fromProgram = {
@@ -98,8 +102,14 @@ const fromProgram = {
     element.className = 'form';
     element.hidden = true;
     element.dataset.form = form;
+    // Where a screen reader is told what the program wrote into the fields for the user's action.
+    const announcement = document.createElement('div');
+    announcement.className = 'announcement';
+    announcement.setAttribute('role', 'status');
+    element.append(announcement);
     desktopElement.append(element);
-    forms.set(form, {element, caption, controls: new Map(), tabStops: [], frames: new Map(), lastFocus: null});
+    forms.set(form, {element, caption, controls: new Map(), places: new Map(), tabStops: [], frames: new Map(),
+      lastFocus: null, announcement, written: new Map()});
     element.addEventListener('keydown', (event) => onKeyDown(forms.get(form), event));
   },
   color({form, color}) {
@@ -115,16 +125,13 @@ const fromProgram = {
     const element = makeControl(form, declared);
     element.dataset.name = declared.name;
     element.id = `form${declared.form}-${declared.name}`;
-    Object.assign(element.style, {left: `${declared.left}px`, top: `${declared.top}px`});
-    if (declared.kind !== 'label') {
-      element.style.width = `${declared.width}px`;
-      element.style.height = `${declared.height}px`;
-    } else {
-      element.style.height = `${declared.textHeight}px`;
+    const {left, top, width, height} = declared;
+    form.places.set(declared.name, {kind: declared.kind, left, top, width, height: declared.kind === 'label' ? declared.textHeight : height});
+    if (declared.kind === 'label')
       element.style.lineHeight = `${declared.textHeight}px`;
-    }
     form.controls.set(declared.name, element);
     form.element.append(element);
+    place(element, form.places.get(declared.name));
   },
   labelFor({form, label, control}) {
     const target = forms.get(form).controls.get(control);
@@ -133,27 +140,19 @@ const fromProgram = {
   tabOrder({form, controls}) {
     const shown = forms.get(form);
     shown.tabStops = controls.map((name) => shown.controls.get(name));
-    // In the tab order in the document too, each field after the label that names it, for the
-    // browser's own ways of moving through a page and for screen readers.
-    for (const stop of shown.tabStops) {
-      for (const label of shown.element.querySelectorAll('label'))
-        if (label.htmlFor === stop.id)
-          shown.element.append(label);
-      shown.element.append(stop);
-    }
   },
   clientSize({form, width, height}) {
     const shown = forms.get(form);
     shown.width = width;
     shown.height = height;
-    Object.assign(shown.element.style, {width: `${width}px`, height: `${height}px`});
-    fitToThePage();
+    layOut();
   },
   show({form}) {
     const shown = forms.get(form);
+    putInReadingOrder(shown);
     shown.element.hidden = false;
     document.title = shown.caption;
-    fitToThePage();
+    layOut();
     // The first activation focuses the first control in the tab order.
     if (!errorBox.open && shown.tabStops.length > 0)
       focusFromTheKeyboard(shown.tabStops[0]);
@@ -170,6 +169,9 @@ const fromProgram = {
     // Shown from its start, the caret before its first character.
     field.setSelectionRange(0, 0);
     field.scrollLeft = 0;
+    // Written for the user's action: told once the program has handled it.
+    if (unhandled > 0)
+      forms.get(form).written.set(control, {field, text});
     // The program's copy of the text is the page's again, whatever the user typed meanwhile.
     send({type: 'text', form, control, text});
   },
@@ -192,15 +194,33 @@ const fromProgram = {
 };
 
 function drawFrames(form) {
+  let resized = false;
   for (const [control, image] of form.frames) {
     const canvas = form.controls.get(control);
     if (canvas.width !== image.width || canvas.height !== image.height) {
       canvas.width = image.width;
       canvas.height = image.height;
+      resized = true;
     }
     canvas.getContext('2d').putImageData(image, 0, 0);
   }
   form.frames.clear();
+  if (resized)
+    layOut();
+}
+
+// The fields the program wrote into while it handled the user's events, each with its label and
+// its text, in one polite announcement: a screen reader tells them once the user is free to go on.
+function announceWhatWasWritten(form) {
+  if (form.written.size === 0)
+    return;
+  const lines = [...form.written.values()].map(({field, text}) => {
+    const line = document.createElement('p');
+    line.textContent = [field.labels[0]?.textContent, text].filter(Boolean).join(': ');
+    return line;
+  });
+  form.written.clear();
+  form.announcement.replaceChildren(...lines);
 }
 
 worker.onmessage = ({data}) => fromProgram[data.type](data);
@@ -238,6 +258,8 @@ function makeControl(form, {kind, name, text}) {
     const canvas = document.createElement('canvas');
     canvas.width = 0;
     canvas.height = 0;
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', kDrawingAreaName);
     return canvas;
   }
   default:
@@ -309,16 +331,193 @@ function onKeyDown(form, event) {
   }
 }
 
-// The whole form on a screen narrower than it, zoomed rather than laid out anew.
-function fitToThePage() {
-  for (const form of forms.values()) {
-    if (!form.width)
-      continue;
-    const scale = Math.min(1, document.documentElement.clientWidth / form.width);
-    form.element.style.transform = scale < 1 ? `scale(${scale})` : '';
-  }
+// ---- The layout for the screen -----------------------------------------------------------------
+
+// A form shows as declared, its pixels CSS pixels, on any screen it fits. On a bigger one it grows
+// to fill it; on one narrower than its controls, where its drawing areas and the rest of its
+// controls fit one above the other, it shows in two rows: the drawing areas, then the rest as they
+// are declared beside each other. Its text never shrinks below the declared size, and the page
+// scrolls wherever the form does not fit. A form's pixel, wherever it grows, is a whole number of
+// device pixels, as is each canvas pixel of a picture, shown centred in its drawing area.
+
+const kTargetSize = 24; // CSS pixels a field or button needs to be hit with a finger
+const kRounding = 1e-9; // what floating-point arithmetic may take off or add to a whole number
+
+// The largest scale, no larger than limit, at which a pixel is a whole number of device pixels, or
+// 0 where that would be less than 1; the smallest such scale of at least least and 1.
+function largestWholeScale(limit, ratio) {
+  const scale = Math.floor(limit * ratio + kRounding) / ratio;
+  return scale >= 1 ? scale : 0;
 }
-addEventListener('resize', fitToThePage);
+function smallestWholeScale(least, ratio) {
+  return Math.ceil(Math.max(least, 1) * ratio - kRounding) / ratio;
+}
+
+function boundsOf(places) {
+  const left = Math.min(...places.map((box) => box.left));
+  const top = Math.min(...places.map((box) => box.top));
+  const right = Math.max(...places.map((box) => box.left + box.width));
+  const bottom = Math.max(...places.map((box) => box.top + box.height));
+  return {left, top, width: right - left, height: bottom - top, right, bottom};
+}
+
+// The declared places, a label as wide as its text.
+function declaredPlaces(form) {
+  const places = new Map();
+  for (const [name, declared] of form.places)
+    places.set(name, declared.kind === 'label' ? {...declared, width: form.controls.get(name).offsetWidth} : declared);
+  return places;
+}
+
+// The form in two rows on a page of the width given, at the smallest scale at which its fields and
+// buttons can be hit with a finger, or else as declared; its drawing areas scaled down to fit the
+// page's width where they must, their canvas pixels still whole numbers of device pixels. Null
+// where even that does not fit.
+function inTwoRows(form, places, pageWidth, ratio) {
+  const names = [...places.keys()];
+  const inFirstRow = names.filter((name) => places.get(name).kind === 'paintBox');
+  const inSecondRow = names.filter((name) => places.get(name).kind !== 'paintBox');
+  if (inFirstRow.length === 0 || inSecondRow.length === 0)
+    return null;
+  const first = boundsOf(inFirstRow.map((name) => places.get(name)));
+  const second = boundsOf(inSecondRow.map((name) => places.get(name)));
+  const targets = inSecondRow.map((name) => places.get(name)).filter(({kind}) => kind === 'edit' || kind === 'button');
+  const smallestSide = Math.min(...targets.map(({width, height}) => Math.min(width, height)));
+  let scale = smallestWholeScale(kTargetSize / smallestSide, ratio);
+  if (second.width * scale > pageWidth)
+    scale = 1;
+  const blocks = Math.floor(Math.min(scale * ratio, pageWidth * ratio / first.width) + kRounding);
+  if (second.width * scale > pageWidth || blocks < 1)
+    return null;
+  // The first row's pixels per declared pixel, the second row's being the form's own.
+  const shrink = blocks / ratio / scale;
+  const width = Math.max(pageWidth / scale, first.width * shrink, second.width);
+  const onDevicePixels = (value) => Math.round(value * scale * ratio) / (scale * ratio);
+  const margin = first.top;
+  const secondLeft = onDevicePixels((width - second.width) / 2);
+  const secondTop = onDevicePixels(margin + first.height * shrink + margin);
+  const arranged = new Map();
+  for (const name of inFirstRow) {
+    const box = places.get(name);
+    arranged.set(name, {...box, left: (width - first.width * shrink) / 2 + (box.left - first.left) * shrink,
+      top: margin + (box.top - first.top) * shrink, width: box.width * shrink, height: box.height * shrink});
+  }
+  for (const name of inSecondRow) {
+    const box = places.get(name);
+    arranged.set(name, {...box, left: secondLeft + box.left - second.left, top: secondTop + box.top - second.top});
+  }
+  return {scale, width, height: secondTop + second.height + (form.height - second.bottom), places: arranged};
+}
+
+// How the form shows on the page: its scale, its place and size, and its controls' places.
+function arrangement(form) {
+  const page = document.documentElement;
+  const view = {width: page.clientWidth, height: page.clientHeight};
+  const ratio = devicePixelRatio;
+  const places = declaredPlaces(form);
+  const grown = largestWholeScale(Math.min(view.width / form.width, view.height / form.height), ratio);
+  if (grown > 1) {
+    const centred = (room) => Math.floor(room * ratio / 2) / ratio;
+    return {scale: grown, left: centred(view.width - form.width * grown), top: centred(view.height - form.height * grown),
+      width: form.width, height: form.height, places};
+  }
+  const asDeclared = {scale: 1, left: 0, top: 0, width: form.width, height: form.height, places};
+  if (boundsOf([...places.values()]).right <= view.width)
+    return asDeclared;
+  const twoRows = inTwoRows(form, places, view.width, ratio);
+  return twoRows ? {left: 0, top: 0, ...twoRows} : asDeclared;
+}
+
+function place(element, {left, top, width, height, kind}) {
+  Object.assign(element.style, {left: `${left}px`, top: `${top}px`});
+  if (kind !== 'label')
+    Object.assign(element.style, {width: `${width}px`, height: `${height}px`});
+}
+
+// A canvas in its drawing area: each of its pixels the largest whole number of device pixels that
+// fits the area, the picture centred there. Its box is its pixels at the area's top left, in whole
+// pixels of the form; a transform, which the layout does not round as it rounds places, takes it
+// from there to device pixels.
+function placePicture(canvas, area, shown) {
+  const ratio = devicePixelRatio;
+  const devices = shown.scale * ratio; // device pixels per pixel of the form
+  const pixels = {width: canvas.width || area.width, height: canvas.height || area.height};
+  const blocks = Math.max(1, Math.floor(Math.min(area.width * devices / pixels.width, area.height * devices / pixels.height) + kRounding));
+  const box = {left: Math.floor(area.left), top: Math.floor(area.top), width: pixels.width, height: pixels.height};
+  // From the box's edge to the picture's, in pixels of the form.
+  const offset = (formAt, boxAt, at, length, count) => {
+    const start = Math.round(formAt * ratio + at * devices + (length * devices - count * blocks) / 2);
+    return (start / ratio - formAt) / shown.scale - boxAt;
+  };
+  const x = offset(shown.left, box.left, area.left, area.width, pixels.width);
+  const y = offset(shown.top, box.top, area.top, area.height, pixels.height);
+  const zoom = blocks / devices;
+  const near = (value, whole) => Math.abs(value - whole) < kRounding;
+  place(canvas, box);
+  canvas.style.transform = near(x, 0) && near(y, 0) && near(zoom, 1) ? '' : `translate(${x}px, ${y}px) scale(${zoom})`;
+}
+
+function layOut() {
+  let reach = {width: 0, height: 0};
+  for (const form of forms.values()) {
+    if (!form.width || form.element.hidden)
+      continue;
+    const shown = arrangement(form);
+    // Placed by a transform, which the layout does not round to its fixed point.
+    const moved = shown.left !== 0 || shown.top !== 0;
+    Object.assign(form.element.style, {width: `${shown.width}px`, height: `${shown.height}px`,
+      transform: `${moved ? `translate(${shown.left}px, ${shown.top}px) ` : ''}${shown.scale === 1 ? '' : `scale(${shown.scale})`}`});
+    for (const [name, box] of shown.places) {
+      const element = form.controls.get(name);
+      if (box.kind === 'paintBox')
+        placePicture(element, box, shown);
+      else
+        place(element, box);
+    }
+    // The page reaches as far as the form, but for its own margins beyond the page's edges.
+    const controls = boundsOf([...shown.places.values()]);
+    const page = document.documentElement;
+    const extent = (at, whole, used, view) => at + Math.max(Math.min(whole * shown.scale, view - at), used * shown.scale);
+    reach = {
+      width: Math.max(reach.width, extent(shown.left, shown.width, controls.right, page.clientWidth)),
+      height: Math.max(reach.height, extent(shown.top, shown.height, controls.bottom, page.clientHeight)),
+    };
+  }
+  Object.assign(desktopElement.style, {width: `${reach.width}px`, height: `${reach.height}px`});
+}
+
+addEventListener('resize', layOut);
+// A zoom, or a move to another screen, changes the device pixels of a CSS pixel.
+(function watchTheDensity() {
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    layOut();
+    watchTheDensity();
+  }, {once: true});
+})();
+
+// In the document the controls are in the order the form reads in, which screen readers follow:
+// top to bottom, and left to right where level, each label just before the field it names. The
+// focus moves in the program's tab order (onKeyDown).
+function putInReadingOrder(form) {
+  const labelOf = new Map();
+  for (const label of form.element.querySelectorAll('label'))
+    if (label.htmlFor)
+      labelOf.set(label.htmlFor, label);
+  const named = new Set(labelOf.values());
+  const units = [];
+  for (const element of form.controls.values()) {
+    if (named.has(element))
+      continue;
+    const label = labelOf.get(element.id);
+    const parts = label ? [label, element] : [element];
+    const places = parts.map((part) => form.places.get(part.dataset.name));
+    units.push({parts, ...boundsOf(places)});
+  }
+  units.sort((one, other) => one.top - other.top || one.left - other.left);
+  for (const unit of units)
+    form.element.append(...unit.parts);
+  form.element.append(form.announcement);
+}
 
 // ---- The error box -----------------------------------------------------------------------------
 
@@ -374,11 +573,20 @@ function closeError() {
 }
 
 errorOk.addEventListener('click', closeError);
+// The focus stays on OK, the box's only control, while the box is open: Tab and Shift+Tab keep it
+// there, and a click elsewhere in the box gives it back.
 errorBox.addEventListener('keydown', (event) => {
   if (event.key === 'Enter') {
     event.preventDefault();
     closeError();
+  } else if (event.key === 'Tab') {
+    event.preventDefault();
+    errorOk.focus();
   }
+});
+errorBox.addEventListener('focusin', (event) => {
+  if (event.target !== errorOk)
+    errorOk.focus();
 });
 errorBox.addEventListener('close', () => {
   if (errorsToShow.length > 0) {
