@@ -1,8 +1,8 @@
 // Screens of every size and density for the page's tests, and what the page shows on them, read
 // back: the controls' boxes and text sizes as shown, and the page's pixels as the screen shows them.
-// The screens are Chromium's device emulation (the DevTools protocol's
-// Emulation.setDeviceMetricsOverride, which Playwright's contexts set); other engines cannot be
-// given a screen, and the tests that need one are skipped there with that reason.
+// Each engine shows a page on a screen as it can (the engine's showing()): Chromium emulates the
+// phone's or the tablet's browser, Firefox and WebKitGTK show a window of the screen's size at its
+// device pixel ratio; where an engine cannot, the test is skipped with its reason.
 
 import {inflateSync} from 'node:zlib';
 
@@ -26,23 +26,11 @@ export const screens = {
   'desktop window': {width: 800, height: 600, ratio: 1, mobile: false},
 };
 
-// Why the browser cannot be given a screen, or '' where it can.
-export function noScreens(browser) {
-  const engine = typeof browser?.browserType === 'function' ? browser.browserType().name() : '';
-  return engine === 'chromium' ? '' : 'only Chromium emulates a screen (its DevTools protocol\'s device metrics)';
-}
-
-// The main window opened on the screen, as the driver opens it on its desktop window.
+// The main window opened on the screen. An engine that cannot show the screen throws Unsupported
+// (skippingWhatTheEngineCannot).
 export async function openOn(browser, site, screen) {
   const driver = new WebDriver(browser, site);
-  const size = {width: screen.width, height: screen.height};
-  driver.context = await browser.newContext({viewport: size, screen: size, deviceScaleFactor: screen.ratio,
-    isMobile: screen.mobile, hasTouch: screen.mobile, locale: 'en-US'});
-  driver.page = await driver.newPage();
-  await driver.page.goto(new URL('index.html', site).href);
-  await driver.page.waitForFunction(() => document.querySelector('.form:not([hidden])') &&
-    document.activeElement?.dataset.name === 'Button1', null, {timeout: 20000});
-  await driver.settle();
+  await driver.open('main', {screen});
   return driver;
 }
 

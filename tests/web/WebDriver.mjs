@@ -69,6 +69,9 @@ export function skippingWhatTheEngineCannot(body) {
   };
 }
 
+// The tests' desktop window: 800 × 600 CSS pixels, one device pixel each, with a mouse.
+export const desktopWindow = {width: 800, height: 600, ratio: 1, mobile: false};
+
 export function launchBrowser() {
   return engine.launch();
 }
@@ -80,10 +83,11 @@ export class WebDriver {
   }
 
   // The form's page, once the form shows with its button focused, in a browser whose language is
-  // the locale; with navigatorLanguage, the page reads that as the browser's language instead.
-  // Where the form does not show, the browser is closed again, and the page's errors reported.
-  async open(form, {locale = 'en-US', navigatorLanguage} = {}) {
-    this.context = await this.browser.newContext({viewport: {width: 800, height: 600}, locale});
+  // the locale, on the screen (Screens.mjs), the tests' desktop window unless another is given;
+  // with navigatorLanguage, the page reads that as the browser's language instead. Where the form
+  // does not show, the browser is closed again, and the page's errors reported.
+  async open(form, {locale = 'en-US', navigatorLanguage, screen = desktopWindow} = {}) {
+    this.context = await this.browser.newContext({locale, ...engine.showing(screen)});
     try {
       await this.context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(this.site).origin});
       this.page = await this.newPage();
@@ -165,6 +169,20 @@ export class WebDriver {
     await this.control(name).selectText();
     await this.page.keyboard.press('Control+V');
     await this.settle();
+  }
+
+  // Runs the script's text in the page, as a script of the page's own would run.
+  async runScript(source) {
+    await engine.runScript(this.page, source);
+  }
+
+  // A finger drawn down the page at x from one height to another, in steps of the given length, on
+  // a screen that takes touches.
+  async swipe({x, from, to, step}) {
+    const points = [];
+    for (let y = from; y <= to; y += step)
+      points.push({x, y});
+    await engine.swipe(this.context, this.page, points);
   }
 
   async resize(width, height) {
@@ -364,5 +382,11 @@ export class WebDriver {
   // otherwise than the desktop the layout was designed on.
   labelWidthTolerance() {
     return engine.labelWidthTolerance;
+  }
+
+  // The unit, in CSS pixels, in which the engine reports a box's place and size; 0 where it reports
+  // them as they are.
+  placePrecision() {
+    return engine.placePrecision ?? 0;
   }
 }

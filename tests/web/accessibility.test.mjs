@@ -9,8 +9,8 @@ import {readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {after, before, test} from 'node:test';
 
-import {WebDriver, launchBrowser} from './WebDriver.mjs';
-import {inPage, noScreens, openOn, screens, screenshot} from './Screens.mjs';
+import {WebDriver, launchBrowser, skippingWhatTheEngineCannot} from './WebDriver.mjs';
+import {inPage, openOn, screens, screenshot} from './Screens.mjs';
 
 const site = process.env.ADDRESS;
 assert.ok(site, 'ADDRESS names where the site is served');
@@ -176,7 +176,7 @@ for (const [field, tabs] of [['Edit1', 1], ['Edit2', 2], ['Edit3', 3], ['Edit4',
 
 // axe-core in the page, its WCAG 2.0, 2.1 and 2.2 rules of levels A and AA: the violations found.
 async function axeViolations(driver) {
-  await inPage(driver, axeSource);
+  await driver.runScript(axeSource);
   const violations = await inPage(driver, () => window.axe.run(document, {
     runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa']},
     resultTypes: ['violations'],
@@ -196,9 +196,7 @@ const checkedByAxe = [
 ];
 
 for (const row of checkedByAxe) {
-  test(`axe-core finds no violation of the WCAG A and AA rules ${row.name}`, async (t) => {
-    if (row.screen && noScreens(browser))
-      return t.skip(noScreens(browser));
+  test(`axe-core finds no violation of the WCAG A and AA rules ${row.name}`, skippingWhatTheEngineCannot(async () => {
     const driver = row.screen ? await openOn(browser, site, row.screen) : await row.open();
     try {
       await row.act(driver);
@@ -206,5 +204,5 @@ for (const row of checkedByAxe) {
     } finally {
       await driver.close();
     }
-  });
+  }));
 }

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
-import {WebDriver, launchBrowser} from './WebDriver.mjs';
-import {inPage, noScreens, openOn, screens, screenshot, shownControls} from './Screens.mjs';
+import {WebDriver, launchBrowser, skippingWhatTheEngineCannot} from './WebDriver.mjs';
+import {inPage, openOn, screens, screenshot, shownControls} from './Screens.mjs';
 
 const site = process.env.ADDRESS;
 assert.ok(site, 'ADDRESS names where the site is served');
@@ -22,7 +22,9 @@ const declaredWindow = {width: 527, height: 243};
 const smallestText = 11; // the window's font, 8 points at 96 pixels per inch
 const smallestTarget = 24; // a field or button a finger hits, in CSS pixels
 const rounding = 0.01; // what a box's size in CSS pixels may lose to the layout's fixed point
-const onDevicePixels = 0.01; // how far from a device pixel's edge a picture's edge may be read back
+// How far from a device pixel's edge a picture's edge may be read back, in device pixels, at the
+// ratio, by an engine that reports places in units of the precision given (in CSS pixels).
+const onDevicePixels = (ratio, precision) => 0.01 + ratio * precision / 2;
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -51,9 +53,7 @@ const legibleOn = [
 ];
 
 for (const row of legibleOn) {
-  test(`on the ${row.screen} the window is whole and legible, with the same controls and tab order`, async (t) => {
-    if (noScreens(browser))
-      return t.skip(noScreens(browser));
+  test(`on the ${row.screen} the window is whole and legible, with the same controls and tab order`, skippingWhatTheEngineCannot(async () => {
     const screen = screens[row.screen];
     const driver = await openOn(browser, site, screen);
     try {
@@ -83,15 +83,18 @@ for (const row of legibleOn) {
           one.top + one.height <= shown.scrolls.height + rounding, `${one.name} is beyond the page's edges`);
       }
       assert.ok(shown.scrolls.width <= shown.view.width, `the page scrolls sideways: ${shown.scrolls.width} px wide`);
-      // Shown at a whole number of device pixels for each of its own, the largest that fits.
+      // Shown at a whole number of device pixels for each of its own, the largest that fits, as
+      // far as the button's height reads back.
       const devicePixels = shown.scale * shown.ratio;
-      assert.ok(shown.scale === 1 || Math.abs(devicePixels - Math.round(devicePixels)) < 1e-4, `shown at ${shown.scale}`);
+      const readBack = 1e-4 + devicePixels * driver.placePrecision() / (2 * named.get('Button1').height);
+      assert.ok(shown.scale === 1 || Math.abs(devicePixels - Math.round(devicePixels)) < readBack, `shown at ${shown.scale}`);
+      const scale = shown.scale === 1 ? 1 : Math.round(devicePixels) / shown.ratio;
       if (row.grows) {
-        const next = shown.scale + 1 / shown.ratio;
-        assert.ok(shown.scale > 1 && (declaredWindow.width * next > shown.view.width || declaredWindow.height * next > shown.view.height),
-          `shown at ${shown.scale} on ${shown.view.width} × ${shown.view.height}`);
+        const next = scale + 1 / shown.ratio;
+        assert.ok(scale > 1 && (declaredWindow.width * next > shown.view.width || declaredWindow.height * next > shown.view.height),
+          `shown at ${scale} on ${shown.view.width} × ${shown.view.height}`);
       } else if (shown.form.width === declaredWindow.width) {
-        assert.equal(shown.scale, 1);
+        assert.equal(scale, 1);
       }
       const order = [];
       for (let i = 0; i < 5; ++i) {
@@ -102,7 +105,7 @@ for (const row of legibleOn) {
     } finally {
       await driver.close();
     }
-  });
+  }));
 }
 
 test('on the desktop window the window shows as declared, at the page\'s top left', async () => {
@@ -121,7 +124,7 @@ test('on the desktop window the window shows as declared, at the page\'s top lef
   }
 });
 
-// Screens whose device pixel ratio is no whole number, and two whose ratio is.
+// Screens whose device pixel ratio is no whole number, and a phone's and a tablet's whose ratio is.
 const pictureOn = [
   {name: 'a phone at 2.22, upright', screen: {width: 360, height: 740, ratio: 2.22, mobile: true}},
   {name: 'a phone at 2.22, sideways', screen: {width: 740, height: 360, ratio: 2.22, mobile: true}},
@@ -130,12 +133,11 @@ const pictureOn = [
   {name: 'a projector at 194 %', screen: screens['projector 1024 × 768 at 194 %']},
   {name: 'a Pixel 7 at 2.625', screen: screens['Pixel 7 upright']},
   {name: 'an iPhone 13 at 3', screen: screens['iPhone 13 upright']},
+  {name: 'an iPad at 2, sideways', screen: screens['iPad sideways']},
 ];
 
 for (const row of pictureOn) {
-  test(`on ${row.name} every canvas pixel is the same whole number of device pixels, the picture centred`, async (t) => {
-    if (noScreens(browser))
-      return t.skip(noScreens(browser));
+  test(`on ${row.name} every canvas pixel is the same whole number of device pixels, the picture centred`, skippingWhatTheEngineCannot(async () => {
     const driver = await openOn(browser, site, row.screen);
     try {
       await driver.click('Button1');
@@ -155,9 +157,10 @@ for (const row of pictureOn) {
         return {ratio: devicePixelRatio, shown: {left: shown.left, top: shown.top, width: shown.width, height: shown.height}, area};
       }, declared.find(({name}) => name === 'PaintBox1').bounds);
       const device = (value) => value * place.ratio;
+      const readBack = onDevicePixels(place.ratio, driver.placePrecision());
       const [left, top, width, height] = ['left', 'top', 'width', 'height'].map((side) => device(place.shown[side]));
       for (const [side, value] of Object.entries({left, top, width, height}))
-        assert.ok(Math.abs(value - Math.round(value)) < onDevicePixels, `the picture's ${side} at ${value} device pixels`);
+        assert.ok(Math.abs(value - Math.round(value)) < readBack, `the picture's ${side} at ${value} device pixels`);
       const block = Math.round(width) / picture.width;
       assert.ok(Number.isInteger(block) && Math.round(height) === block * picture.height,
         `${Math.round(width)} × ${Math.round(height)} device pixels for ${picture.width} × ${picture.height} canvas pixels`);
@@ -172,7 +175,7 @@ for (const row of pictureOn) {
       assert.equal(wrong, 0, `device pixels unlike their canvas pixel, with ${block} device pixels a canvas pixel`);
       const before = left - device(place.area.left);
       const beyond = device(place.area.left + place.area.width) - (left + width);
-      const centred = (one, other) => one > -onDevicePixels && other > -onDevicePixels && Math.abs(one - other) <= 1 + onDevicePixels;
+      const centred = (one, other) => one > -readBack && other > -readBack && Math.abs(one - other) <= 1 + readBack;
       assert.ok(centred(before, beyond), `margins of ${before} and ${beyond} device pixels`);
       if (place.area.height !== undefined) {
         const above = top - device(place.area.top);
@@ -182,7 +185,7 @@ for (const row of pictureOn) {
     } finally {
       await driver.close();
     }
-  });
+  }));
 }
 
 // A page shorter than the window's layout, as on a phone held sideways with its keyboard up: the
@@ -192,21 +195,12 @@ const scrollingBack = [
   {name: 'the mouse wheel', scroll: (driver) => driver.page.mouse.move(100, 50).then(() => driver.page.mouse.wheel(0, -400))},
   {name: 'the Home key', scroll: (driver) => driver.press('Home')},
   {name: 'the Page Up key', scroll: (driver) => driver.press('PageUp')},
-  {name: 'a swipe', touch: true, scroll: async (driver) => {
-    // A finger drawn down the whole height of the page, 140 pixels, in steps of 10.
-    const session = await driver.context.newCDPSession(driver.page);
-    const at = (y) => [{x: 100, y}];
-    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at(5)});
-    for (let y = 15; y <= 145; y += 10)
-      await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: at(y)});
-    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  }},
+  // A finger drawn down the whole height of the page, 140 pixels, in steps of 10.
+  {name: 'a swipe', touch: true, scroll: (driver) => driver.swipe({x: 100, from: 5, to: 145, step: 10})},
 ];
 
 for (const way of scrollingBack) {
-  test(`a page shorter than the window scrolls back to the top field with ${way.name}`, async (t) => {
-    if (way.touch && noScreens(browser))
-      return t.skip(`${noScreens(browser)}, and with it a touch screen`);
+  test(`a page shorter than the window scrolls back to the top field with ${way.name}`, skippingWhatTheEngineCannot(async () => {
     const short = {width: 568, height: 150, ratio: 1, mobile: Boolean(way.touch)};
     let driver;
     if (way.touch) {
@@ -234,5 +228,5 @@ for (const way of scrollingBack) {
     } finally {
       await driver.close();
     }
-  });
+  }));
 }

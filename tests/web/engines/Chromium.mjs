@@ -22,6 +22,12 @@ export function launch() {
   });
 }
 
+// A browser's context showing pages on the screen: Chromium emulates its size, its device pixels
+// and, for a phone or a tablet, a mobile browser on a touch screen (the DevTools protocol's device
+// metrics and touch emulation).
+export function showing({width, height, ratio, mobile}) {
+  return {viewport: {width, height}, screen: {width, height}, deviceScaleFactor: ratio, isMobile: mobile, hasTouch: mobile};
+}
 
 // The page gets the browser's focus to itself, which it loses to another page brought to the front
 // and gets back with it, as a window does: Playwright would have every page think it has it.
@@ -46,4 +52,19 @@ export const clipboard = {
 export async function accessibleName(page, selector) {
   const snapshot = await page.locator(selector).ariaSnapshot();
   return snapshot.match(/^- \w+ "((?:[^"\\]|\\.)*)"/)?.[1] ?? '';
+}
+
+export async function runScript(page, source) {
+  await page.evaluate(source);
+}
+
+// A finger touching the first point, moved through the others, and lifted, as the touch screen
+// of a context showing a phone or a tablet reports it.
+export async function swipe(context, page, [first, ...others]) {
+  const session = await context.newCDPSession(page);
+  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [first]});
+  for (const point of others)
+    await session.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [point]});
+  await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await session.detach();
 }

@@ -12,10 +12,16 @@ import * as display from './XDisplay.mjs';
 
 export const name = 'Firefox';
 
-export const cannot = {};
+export const cannot = {
+  swipe: 'Firefox over WebDriver BiDi hands the page touch events of the automation\'s own making, which scroll nothing',
+};
 
 // Firefox lays Wine's Tahoma out with fractional advances, which the labels' widths round.
 export const labelWidthTolerance = 3;
+
+// Firefox reports a box's place and size in its app units, 60 a CSS pixel: a transformed box's
+// edge, exact in device pixels, reads back up to half of one off.
+export const placePrecision = 1 / 60;
 
 // WebDriver's key values over BiDi, which Firefox delivers as its keyboard's, the keypad's Enter
 // and Space on a button included; but for the clipboard's keys, typed on the display's keyboard.
@@ -58,6 +64,11 @@ class Page {
     this.raw = raw;
     this.pid = pid;
     this.keyboard = new KeyboardOfFirefox(this);
+    // The mouse over BiDi, its wheel turned by the deltas in CSS pixels.
+    this.mouse = {
+      move: (x, y) => raw.mouse.move(x, y),
+      wheel: (deltaX, deltaY) => raw.mouse.wheel({deltaX, deltaY}),
+    };
   }
 
   locator(selector) {
@@ -194,6 +205,13 @@ export async function launch() {
   return browser;
 }
 
+// A browser's context showing pages on the screen: a window of the screen's size in CSS pixels,
+// with its device pixels per CSS pixel, whole or not (BiDi's viewport and device pixel ratio). It
+// is Firefox's desktop browser whatever the screen, with a mouse and no touch screen.
+export function showing({width, height, ratio}) {
+  return {viewport: {width, height}, deviceScaleFactor: ratio};
+}
+
 export async function pageOpened(context, page) {
   await page.bringToFront();
 }
@@ -221,4 +239,12 @@ export async function accessibleName(page, selector) {
     }
   }
   return '';
+}
+
+export async function runScript(page, source) {
+  await page.raw.evaluate(source);
+}
+
+export async function swipe() {
+  throw new Unsupported(cannot.swipe);
 }

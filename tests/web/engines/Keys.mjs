@@ -10,6 +10,8 @@ const named = {
   Space: {webDriver: '\uE00D', x: 'space'},
   End: {webDriver: '\uE010', x: 'End'},
   Home: {webDriver: '\uE011', x: 'Home'},
+  PageUp: {webDriver: '\uE00E', x: 'Prior'},
+  PageDown: {webDriver: '\uE00F', x: 'Next'},
   ArrowLeft: {webDriver: '\uE012', x: 'Left'},
   ArrowUp: {webDriver: '\uE013', x: 'Up'},
   ArrowRight: {webDriver: '\uE014', x: 'Right'},

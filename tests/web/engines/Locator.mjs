@@ -11,6 +11,10 @@ export class Locator {
     await (await this.element()).click();
   }
 
+  getAttribute(name) {
+    return this.evaluate((element, attribute) => element.getAttribute(attribute), name);
+  }
+
   inputValue() {
     return this.evaluate((field) => field.value);
   }

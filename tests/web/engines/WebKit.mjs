@@ -25,6 +25,8 @@ export const cannot = {
   runScriptsBeforeThePage: `${withoutBiDi}: it runs no script before the page's own`,
   watchRequests: `${withoutBiDi}: it reports no request`,
   watchConsole: `${withoutBiDi}: it passes no console message on`,
+  showAFractionalRatio: 'WebKitGTK shows a whole number of device pixels for each CSS pixel (GTK\'s scale)',
+  swipe: 'WebKitWebDriver touches as its mouse clicks, and the X display\'s input has no touch screen',
 };
 
 // WebKitGTK gives each of Wine's Tahoma's glyphs its hinted advance, a whole pixel: a label comes
@@ -49,11 +51,13 @@ function miniBrowser() {
 
 // The environment of a MiniBrowser whose system locale is the language's: "en-US" runs it in
 // en_US.UTF-8, and "C" in C.UTF-8, in which WebKitGTK reports the language "C". The locales come
-// from LOCPATH where the tests compiled their own.
-function environment(language) {
+// from LOCPATH where the tests compiled their own. GTK's scale, a whole number, gives the device
+// pixels of each of its pixels, and so of each CSS pixel of a page at the default zoom.
+function environment(language, scale = 1) {
   const variables = Object.fromEntries(Object.entries(process.env).filter(([variable]) =>
     variable !== 'LANGUAGE' && !variable.startsWith('LC_')));
   variables.LANG = language === 'C' ? 'C.UTF-8' : `${language.replace('-', '_')}.UTF-8`;
+  variables.GDK_SCALE = String(scale);
   return variables;
 }
 
@@ -74,12 +78,13 @@ process.on('exit', () => {
     service.kill();
 });
 
-// WebKitWebDriver on a free port, once it answers.
-async function startWebDriver(language) {
+// WebKitWebDriver on a free port, once it answers, starting its MiniBrowsers in its own
+// environment.
+async function startWebDriver(language, scale) {
   for (let attempt = 0; ; ++attempt) {
     const port = await freePort();
     const service = spawn(process.env.WEBKITWEBDRIVER ?? 'WebKitWebDriver', [`--port=${port}`],
-      {stdio: ['ignore', 'ignore', 'inherit'], env: environment(language)});
+      {stdio: ['ignore', 'ignore', 'inherit'], env: environment(language, scale)});
     services.add(service);
     const exited = once(service, 'exit').then(() => services.delete(service));
     const address = `http://127.0.0.1:${port}`;
@@ -152,6 +157,19 @@ class Page {
     this.window = window;
     this.keyboard = new KeyboardOfWebKit(this);
     this.errorListeners = [];
+    // The mouse of WebDriver's actions: its place, in CSS pixels of the page, where its wheel turns.
+    let at = {x: 0, y: 0};
+    this.mouse = {
+      move: async (x, y) => {
+        await this.select();
+        await this.driver.actions().move({x: Math.round(x), y: Math.round(y)}).perform();
+        at = {x: Math.round(x), y: Math.round(y)};
+      },
+      wheel: async (deltaX, deltaY) => {
+        await this.select();
+        await this.driver.actions().scroll(at.x, at.y, Math.round(deltaX), Math.round(deltaY)).perform();
+      },
+    };
   }
 
   // The session's commands go to this page's window.
@@ -290,11 +308,13 @@ class Context {
     this.firstWindow = null;
   }
 
-  static async start({viewport = {width: 1280, height: 720}, locale = 'en-US', ...others} = {}) {
+  static async start({viewport = {width: 1280, height: 720}, locale = 'en-US', deviceScaleFactor = 1, ...others} = {}) {
     if (Object.keys(others).length > 0)
       throw new Unsupported(`MiniBrowser's contexts here take no ${Object.keys(others).join(', ')}`);
+    if (!Number.isInteger(deviceScaleFactor))
+      throw new Unsupported(`${cannot.showAFractionalRatio}: none of ${deviceScaleFactor}`);
     const before = await display.visibleWindows('MiniBrowser');
-    const service = await startWebDriver(locale);
+    const service = await startWebDriver(locale, deviceScaleFactor);
     const driver = await new Builder().usingServer(service.address).withCapabilities({
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': {binary: miniBrowser(), args: ['--automation']},
@@ -363,6 +383,13 @@ export async function launch() {
   return new Browser();
 }
 
+// A browser's context showing pages on the screen: a MiniBrowser window of the screen's size in
+// CSS pixels, at GTK's scale of its device pixels per CSS pixel. It is WebKitGTK's desktop browser
+// whatever the screen, with a mouse and no touch screen.
+export function showing({width, height, ratio}) {
+  return {viewport: {width, height}, deviceScaleFactor: ratio};
+}
+
 export async function pageOpened(context, page) {
   await page.bringToFront();
 }
@@ -389,4 +416,14 @@ export async function consoleOfALoad(url, language = 'en-US') {
   if (status !== 0)
     throw new Error(`MiniBrowser ended with ${status}`);
   return output.split('\n').filter((line) => /^CONSOLE (?!JS ).*\b(ERROR|WARN)/.test(line));
+}
+
+// The script's text as the body of a function, WebDriver's way of running a script.
+export async function runScript(page, source) {
+  await page.select();
+  await page.driver.executeScript(source);
+}
+
+export async function swipe() {
+  throw new Unsupported(cannot.swipe);
 }
