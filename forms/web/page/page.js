@@ -290,6 +290,13 @@ function focusFromTheKeyboard(control) {
   control.focus();
 }
 
+// Tab, however the engine names it: WebKitGTK names Shift+Tab's key "Unidentified" (the desktop's
+// ISO_Left_Tab), though its code and key code are Tab's. The page moves the focus itself on every
+// Tab, so that it follows the program's tab order and never the document's.
+function isTab(event) {
+  return event.key === 'Tab' || (event.key === 'Unidentified' && (event.code === 'Tab' || event.keyCode === 9));
+}
+
 // The classic dialog's keys: Tab and Shift+Tab move through the tab order, wrapping around,
 // Ctrl+Tab moves nothing; on a button the arrow keys move as well, and Enter presses it unless a
 // modifier is held. Enter and Escape in a field do nothing: the window has no default button and
@@ -303,7 +310,7 @@ function onKeyDown(form, event) {
       focusFromTheKeyboard(stops[((here < 0 ? 0 : here) + step + stops.length) % stops.length]);
   };
   const modified = event.shiftKey || event.ctrlKey || event.altKey || event.metaKey;
-  if (event.key === 'Tab') {
+  if (isTab(event)) {
     if (event.ctrlKey || event.altKey || event.metaKey)
       event.preventDefault();
     else
@@ -579,7 +586,7 @@ errorBox.addEventListener('keydown', (event) => {
   if (event.key === 'Enter') {
     event.preventDefault();
     closeError();
-  } else if (event.key === 'Tab') {
+  } else if (isTab(event)) {
     event.preventDefault();
     errorOk.focus();
   }
