@@ -2,14 +2,17 @@
 // network after one visit, every text reaches the page as text, the page runs only its own
 // scripts and asks no other server anything, nothing shows on the browser's console, the error
 // box's keys, the decimal separator of the browser's language and the start with a language that
-// names no number format, the button's text colour, and the window in two rows on a phone's
-// width. BROWSER names the engine (WebDriver.mjs).
+// names no number format or without the site's font, the button's text colour, and the window in
+// two rows on a phone's width. BROWSER names the engine (WebDriver.mjs).
 //   ADDRESS=http://127.0.0.1:8123/ SITE_FOLDER=build-web/test-site SERVE_WEB=scripts/serve-web.mjs \
 //     node --test tests/web/site.test.mjs
 
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {once} from 'node:events';
+import {cpSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {shownControls} from './Screens.mjs';
@@ -28,9 +31,9 @@ async function opened(form = 'main', options = {}) {
   return driver;
 }
 
-// A server of the site of its own, which the test can stop.
-async function serveTheSite() {
-  const server = spawn(process.execPath, [process.env.SERVE_WEB, process.env.SITE_FOLDER, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+// A server of the site, or of the folder given, of its own, which the test can stop.
+async function serveTheSite(folder = process.env.SITE_FOLDER) {
+  const server = spawn(process.execPath, [process.env.SERVE_WEB, folder, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
   const [address] = await once(server.stdout, 'data');
   return {server, address: address.toString().trim()};
 }
@@ -54,6 +57,36 @@ test('after one visit the page loads and runs with no network', async () => {
     await driver.close();
   }
 });
+
+// The site's font as a server may fail to give it: not there at all, or a file that is no font.
+const fontsThatFail = [
+  {name: 'missing', make: (font) => rmSync(font)},
+  {name: 'no font', make: (font) => writeFileSync(font, 'Not a font.\n')},
+];
+
+for (const {name, make} of fontsThatFail) {
+  test(`with the site's font ${name} the window starts in the browser's own font, and runs`, async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'site-'));
+    cpSync(process.env.SITE_FOLDER, folder, {recursive: true});
+    make(join(folder, 'fonts', 'tahoma.ttf'));
+    const {server, address} = await serveTheSite(folder);
+    try {
+      const driver = await opened('main', {site: address});
+      try {
+        const loaded = await driver.page.evaluate(() => [...document.fonts].filter(({status}) => status === 'loaded').map(({family}) => family));
+        assert.deepEqual(loaded, [], 'the site\'s font loaded');
+        await driver.click('Button1');
+        assert.match(await driver.text('Edit3'), /^\d+$/);
+        assert.match(await driver.text('Edit4'), /^\d/);
+      } finally {
+        await driver.close();
+      }
+    } finally {
+      server.kill();
+      rmSync(folder, {recursive: true, force: true});
+    }
+  });
+}
 
 test('a text of markup in a field shows as text, and runs nothing', async () => {
   const driver = await opened();

@@ -48,9 +48,13 @@ function colourNumber(cssColour) {
 }
 
 // The font's vertical metrics from its OS/2 table, with which the desktop the layouts are designed
-// on measures text: its units per em (head table) and its Windows ascent and descent.
+// on measures text: its units per em (head table) and its Windows ascent and descent. Throws where
+// the file is no TrueType or OpenType font with those tables.
 function fontMetrics(font) {
   const data = new DataView(font);
+  const kinds = [0x00010000, 0x74727565, 0x4F54544F]; // TrueType's 1.0 and "true", OpenType's "OTTO"
+  if (!kinds.includes(data.getUint32(0)))
+    throw new Error('not a font');
   const tables = data.getUint16(4);
   const offsets = {};
   for (let i = 0; i < tables; ++i) {
@@ -58,6 +62,8 @@ function fontMetrics(font) {
     const tag = String.fromCharCode(...new Uint8Array(font, record, 4));
     offsets[tag] = data.getUint32(record + 8);
   }
+  if (offsets.head === undefined || offsets['OS/2'] === undefined)
+    throw new Error('a font without its head and OS/2 tables');
   return {
     unitsPerEm: data.getUint16(offsets.head + 18),
     winAscent: data.getUint16(offsets['OS/2'] + 74),
@@ -65,16 +71,44 @@ function fontMetrics(font) {
   };
 }
 
-async function desktopSettings() {
-  const font = await (await fetch('fonts/tahoma.ttf')).arrayBuffer();
+// The site's Tahoma, made the page's, with its metrics.
+async function loadTheSiteFont() {
+  const response = await fetch('fonts/tahoma.ttf');
+  if (!response.ok)
+    throw new Error(`the font not served: ${response.status}`);
+  const font = await response.arrayBuffer();
+  const metrics = fontMetrics(font);
   const face = new FontFace('Tahoma', font);
-  document.fonts.add(face);
   await face.load();
+  document.fonts.add(face);
+  return metrics;
+}
+
+// The vertical metrics of the font the browser shows for Tahoma when the site has none to give it
+// (the system's Tahoma, or its sans-serif), as the browser lays the font out: its ascent and
+// descent at 1000 pixels, in thousandths of an em. A browser that does not give a font's own
+// ascent and descent (Firefox before 116) gives those of the tallest and deepest letters.
+function shownFontMetrics() {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = '1000px Tahoma, sans-serif';
+  const line = context.measureText('ÅÉÇgjpqy|');
+  return {
+    unitsPerEm: 1000,
+    winAscent: Math.round(line.fontBoundingBoxAscent ?? line.actualBoundingBoxAscent),
+    winDescent: Math.round(line.fontBoundingBoxDescent ?? line.actualBoundingBoxDescent),
+  };
+}
+
+// The window's font: the site's, or where it cannot be had (a server that lost it, a file that is
+// no font, no network before the first visit was cached), the browser's own in its place.
+const windowFont = loadTheSiteFont().catch(shownFontMetrics);
+
+async function desktopSettings() {
   return {
     decimalSeparator: decimalSeparator(),
     buttonFace: colourNumber('ButtonFace'),
     windowText: colourNumber('WindowText'),
-    ...fontMetrics(font),
+    ...(await windowFont),
   };
 }
 
