@@ -34,15 +34,52 @@ function overlap(a, b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 }
 
+// The two rows of a window on a screen narrower than its controls: the drawing area's row as wide
+// as the screen allows at a whole number of device pixels a canvas pixel, and below it the rest at
+// the largest whole-device-pixel scale at which both rows fit the screen, filling it (a step more
+// would not fit); where none fits at the scale at which the fields and the button are 24 pixels,
+// at that scale, the page scrolling as far as the controls reach. The picture is the canvas's
+// size in its pixels.
+function assertTwoRows(shown, fitting, picture) {
+  const canvas = shown.controls.find(({kind}) => kind === 'canvas');
+  const rest = shown.controls.filter(({kind}) => kind !== 'canvas');
+  const top = Math.min(...rest.map((control) => control.top));
+  const bottom = Math.max(...rest.map((control) => control.top + control.height));
+  const width = Math.max(...rest.map((control) => control.left + control.width)) - Math.min(...rest.map((control) => control.left));
+  assert.ok(top >= canvas.top + canvas.height, 'the rest beside the drawing area');
+  const blocks = canvas.width * shown.ratio / picture.width;
+  assert.ok(Math.abs(blocks - Math.round(blocks)) < 0.01 && Math.round(blocks) >= 1 &&
+    (Math.round(blocks) + 1) * picture.width > shown.view.width * shown.ratio,
+  `the drawing area at ${blocks} device pixels a canvas pixel on ${shown.view.width} CSS pixels at ${shown.ratio}`);
+  // What grows with the scale: the margins above, between and below the rows, and the second row.
+  const scale = Math.round(shown.scale * shown.ratio) / shown.ratio;
+  const below = declaredWindow.height - Math.max(...declared.filter(({name}) => name !== 'PaintBox1').map(({bounds}) => bounds[1] + bounds[3]));
+  const growing = canvas.top + (bottom - canvas.top - canvas.height) + below * scale;
+  const heightAt = (at) => canvas.height + growing * at / scale;
+  const step = 1 / shown.ratio;
+  const screen = `${shown.view.width} × ${shown.view.height}`;
+  if (fitting) {
+    assert.ok(heightAt(scale) <= shown.view.height + rounding && shown.scrolls.height <= shown.view.height,
+      `the rows ${heightAt(scale)} px high at a scale of ${scale} on ${screen}`);
+    assert.ok(heightAt(scale + step) > shown.view.height + rounding || width * (scale + step) / scale > shown.view.width + rounding,
+      `the rows leave ${shown.view.height - heightAt(scale)} px of ${screen} empty at a scale of ${scale}`);
+  } else {
+    const smallestSide = Math.min(...declared.filter(({name}) => /^(Edit|Button)/.test(name)).map(({bounds}) => Math.min(bounds[2], bounds[3])));
+    assert.ok(heightAt(scale) > shown.view.height, `the rows ${heightAt(scale)} px high on ${screen}`);
+    assert.ok(smallestSide * (scale - step) < smallestTarget, `a scale of ${scale}, more than the fields need`);
+  }
+}
+
 // On every screen: whether the fields and the button are to be at least 24 pixels each way (where
-// the window does not fit the screen at that size, they keep their declared sizes), and whether the
-// window is to grow beyond its declared size to fill the screen.
+// the window does not fit the screen at that size, they keep their declared sizes), whether the
+// window is to grow beyond its declared size to fill the screen, and whether it shows in two rows
+// that fit the screen or in two rows too high for it.
 const legibleOn = [
-  {screen: 'iPhone SE upright', targets: true, grows: false},
+  {screen: 'iPhone SE upright', targets: true, grows: false, twoRows: 'too high'},
   {screen: 'iPhone SE sideways', targets: false, grows: false},
-  {screen: 'iPhone 13 upright', targets: true, grows: false},
+  {screen: 'iPhone 13 upright', targets: true, grows: false, twoRows: 'fit'},
   {screen: 'iPhone 13 sideways', targets: true, grows: true},
-  {screen: 'Pixel 7 upright', targets: true, grows: false},
+  {screen: 'Pixel 7 upright', targets: true, grows: false, twoRows: 'fit'},
   {screen: 'Pixel 7 sideways', targets: true, grows: true},
   {screen: 'iPad upright', targets: true, grows: true},
   {screen: 'iPad sideways', targets: true, grows: true},
@@ -96,6 +133,10 @@ for (const row of legibleOn) {
       } else if (shown.form.width === declaredWindow.width) {
         assert.equal(scale, 1);
       }
+      if (row.twoRows)
+        assertTwoRows(shown, row.twoRows === 'fit', await driver.picture());
+      else
+        assert.equal(shown.form.width, declaredWindow.width, 'in two rows');
       const order = [];
       for (let i = 0; i < 5; ++i) {
         await driver.press('Tab');

@@ -410,11 +410,12 @@ function declaredPlaces(form) {
   return places;
 }
 
-// The form in two rows on a page of the width given, at the smallest scale at which its fields and
-// buttons can be hit with a finger, or else as declared; its drawing areas scaled down to fit the
-// page's width where they must, their canvas pixels still whole numbers of device pixels. Null
-// where even that does not fit.
-function inTwoRows(form, places, pageWidth, ratio) {
+// The form in two rows on a page of the size given: its drawing areas as wide as the page allows,
+// each of their pixels a whole number of device pixels, and below them the rest at the largest
+// scale at which both rows fit the page, or where none does, at the smallest at which its fields
+// and buttons can be hit with a finger, the page scrolling; where even that is too wide, as
+// declared. Null where the drawing areas or the rest as declared do not fit the page's width.
+function inTwoRows(form, places, page, ratio) {
   const names = [...places.keys()];
   const inFirstRow = names.filter((name) => places.get(name).kind === 'paintBox');
   const inSecondRow = names.filter((name) => places.get(name).kind !== 'paintBox');
@@ -422,19 +423,25 @@ function inTwoRows(form, places, pageWidth, ratio) {
     return null;
   const first = boundsOf(inFirstRow.map((name) => places.get(name)));
   const second = boundsOf(inSecondRow.map((name) => places.get(name)));
+  const blocks = Math.floor(page.width * ratio / first.width + kRounding); // device pixels a pixel
+  const firstHeight = first.height * blocks / ratio; // in CSS pixels
+  // The form's own pixels beside the first row: the margin above it, as much below it, the second
+  // row and the margin below that.
+  const margin = first.top;
+  const rest = 2 * margin + second.height + (form.height - second.bottom);
   const targets = inSecondRow.map((name) => places.get(name)).filter(({kind}) => kind === 'edit' || kind === 'button');
   const smallestSide = Math.min(...targets.map(({width, height}) => Math.min(width, height)));
-  let scale = smallestWholeScale(kTargetSize / smallestSide, ratio);
-  if (second.width * scale > pageWidth)
+  // Placing the second row on device pixels may take one more device pixel of the page's height.
+  const fitting = largestWholeScale(Math.min(page.width / second.width, (page.height - firstHeight - 1 / ratio) / rest), ratio);
+  let scale = Math.max(fitting, smallestWholeScale(kTargetSize / smallestSide, ratio));
+  if (second.width * scale > page.width)
     scale = 1;
-  const blocks = Math.floor(Math.min(scale * ratio, pageWidth * ratio / first.width) + kRounding);
-  if (second.width * scale > pageWidth || blocks < 1)
+  if (second.width * scale > page.width || blocks < 1)
     return null;
   // The first row's pixels per declared pixel, the second row's being the form's own.
   const shrink = blocks / ratio / scale;
-  const width = Math.max(pageWidth / scale, first.width * shrink, second.width);
+  const width = Math.max(page.width / scale, first.width * shrink, second.width);
   const onDevicePixels = (value) => Math.round(value * scale * ratio) / (scale * ratio);
-  const margin = first.top;
   const secondLeft = onDevicePixels((width - second.width) / 2);
   const secondTop = onDevicePixels(margin + first.height * shrink + margin);
   const arranged = new Map();
@@ -465,7 +472,7 @@ function arrangement(form) {
   const asDeclared = {scale: 1, left: 0, top: 0, width: form.width, height: form.height, places};
   if (boundsOf([...places.values()]).right <= view.width)
     return asDeclared;
-  const twoRows = inTwoRows(form, places, view.width, ratio);
+  const twoRows = inTwoRows(form, places, view, ratio);
   return twoRows ? {left: 0, top: 0, ...twoRows} : asDeclared;
 }
 
