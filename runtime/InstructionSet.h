@@ -76,16 +76,15 @@ void SelectInstructionSet(TInstructionSet set);
 // the order of kInstructionSets, each naming its set. A table that lacks a set, or lists one out of
 // order, does not compile.
 //
-// Adding an instruction set (WebAssembly's SIMD128, say) takes, beside its value above, its name
-// and its test in ProcessorRuns: in each module (the generator in runtime/, the plotter in
-// simulation/) a source file for the set, one line that builds the module's kernel struct from the
-// module's loops for it (RandomAvx2.cpp and PointPlotAvx2.cpp are such files), and the set's entry
-// in the module's table (Random.cpp, PointPlot.cpp); and in CMake, the set's compiler flags in
-// cmake/InstructionSets.cmake and the file in each module's add_kernels. Where the set has
-// instructions the loops choose by (a vector conversion of 64-bit integers, an unsigned maximum),
-// the loops' headers say so beside the sets that have them. The tests then run the new copies
-// against the baseline by themselves, as they go over InstructionSets(), and kernel_linkage checks
-// the new objects.
+// Adding an instruction set (SVE, say) takes, beside its value above, its name and its test in
+// ProcessorRuns: its lanes, the vector operations the loops are written over, in a header of their
+// own (runtime/Lanes.h lists what they provide; LanesAvx2.h is one); in each module (the generator
+// in runtime/, the plotter in simulation/) a source file for the set, one line that builds the
+// module's kernel struct from the module's loops over those lanes (RandomAvx2.cpp and
+// PointPlotAvx2.cpp are such files), and the set's entry in the module's table (Random.cpp,
+// PointPlot.cpp); and in CMake, the set's compiler flags in cmake/InstructionSets.cmake and the file
+// in each module's add_kernels. The tests then run the new copies by themselves, as they go over
+// kInstructionSets, and kernel_linkage checks the new objects.
 template <class Kernels>
 class TKernelTable {
 public:

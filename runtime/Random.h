@@ -49,15 +49,11 @@ public:
     // copy gives the same draws.
     void FillWith(TInstructionSet set, std::span<double> draws);
 
-    // For the loops compiled for the instruction set kSet, which step the lanes themselves
-    // (random_lanes::XoshiroLanes, in RandomLanes.h, which only those loops include): calls
-    // loop(lanes, first) with the stream's lanes loaded into registers, kParts registers' worth
-    // from lane `first` on, and saves them after; in turns, from lane 0, until every lane has had
-    // its turn. Always inlined into those loops.
-    template <TInstructionSet kSet, int kParts, class LanesLoop>
-    [[gnu::always_inline]] inline void WithLanes(LanesLoop&& loop);
-
 private:
+    // The hot loops alone load the lanes into registers and step them there (RandomLanes.h).
+    template <class Lanes>
+    friend class TRandomLanes;
+
     // Word k of a lane's state is s_[k][lane], the layout that lets one instruction step every
     // lane. A plain array: indexed by the language itself, the loops compiled for each instruction
     // set call no library function that the code of another set could share.

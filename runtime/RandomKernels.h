@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// The generator's hot loop, one copy for each instruction set: each built from RandomLanes.h by a
-// file of its own, compiled with that set's flags alone (RandomBaseline.cpp, RandomAvx2.cpp,
-// RandomAvx512.cpp, RandomNeon.cpp), and listed in Random.cpp's table.
+// The generator's hot loop, one copy for each instruction set: each built from RandomLanes.h over
+// the set's lanes by a file of its own, compiled with that set's flags alone (RandomBaseline.cpp,
+// RandomAvx2.cpp, RandomAvx512.cpp, RandomNeon.cpp), and listed in Random.cpp's table.
 struct TRandomKernels {
     // TRandomStream::Fill: `count` draws stored at `draws`.
     void (*Fill)(TRandomStream& stream, double* draws, std::size_t count);

@@ -25,10 +25,12 @@ namespace {
 // Points are drawn and plotted a block at a time, so that the draws stay in the first-level cache.
 constexpr std::int64_t kBlockPoints = 1024;
 
-// A run's points, cut into chunks of kChunkPoints, the last one shorter.
+// A run's points, cut into chunks of kChunkPoints, the last one shorter, and the instruction set
+// whose copies of the plotter's loops decide them.
 struct RunPoints {
     std::int32_t Side = 0;
     std::int64_t Count = 0;
+    TInstructionSet Set = TInstructionSet::Baseline;
 
     std::uint64_t Chunks() const { return static_cast<std::uint64_t>((Count + kChunkPoints - 1) / kChunkPoints); }
     std::int64_t InChunk(std::uint64_t chunk) const
@@ -41,29 +43,29 @@ struct RunPoints {
 // program's own generator plots and counts its points from the integers the draws would be made
 // of, straight from its lanes, and counts all that are left in one call; another stream's draws
 // are stored and checked, a block at a time.
-std::int64_t PlotBlock(TRandomStream& stream, std::size_t points, std::int32_t side, SquareHits& hits)
+std::int64_t PlotBlock(TRandomStream& stream, std::size_t points, const RunPoints& run, SquareHits& hits)
 {
     alignas(64) std::array<std::uint64_t, kBlockPoints> blockX;
-    return PlotDrawnPoints(stream, points, blockX, side, hits);
+    return PlotDrawnPointsWith(run.Set, stream, points, blockX, run.Side, hits);
 }
 
-std::int64_t PlotBlock(TPointStream& stream, std::size_t points, std::int32_t side, SquareHits& hits)
+std::int64_t PlotBlock(TPointStream& stream, std::size_t points, const RunPoints& run, SquareHits& hits)
 {
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
     const std::span xs(drawsX.data(), points);
     const std::span ys(drawsY.data(), points);
     stream.DrawPoints(xs, ys);
-    return PlotPoints(xs, ys, side, hits);
+    return PlotPointsWith(run.Set, xs, ys, run.Side, hits);
 }
 
-std::int64_t CountPoints(TRandomStream& stream, std::size_t points, std::int32_t side)
+std::int64_t CountPoints(TRandomStream& stream, std::size_t points, const RunPoints& run)
 {
     alignas(64) std::array<std::uint64_t, kBlockPoints> blockX;
-    return CountDrawnPoints(stream, points, blockX, side);
+    return CountDrawnPointsWith(run.Set, stream, points, blockX, run.Side);
 }
 
-std::int64_t CountPoints(TPointStream& stream, std::size_t points, std::int32_t side)
+std::int64_t CountPoints(TPointStream& stream, std::size_t points, const RunPoints& run)
 {
     alignas(64) std::array<double, kBlockPoints> drawsX;
     alignas(64) std::array<double, kBlockPoints> drawsY;
@@ -73,7 +75,7 @@ std::int64_t CountPoints(TPointStream& stream, std::size_t points, std::int32_t 
         const std::span xs(drawsX.data(), n);
         const std::span ys(drawsY.data(), n);
         stream.DrawPoints(xs, ys);
-        inside += CountInside(xs, ys, side, TDrawCheck::Checked);
+        inside += CountInsideWith(run.Set, xs, ys, run.Side, TDrawCheck::Checked);
     }
     return inside;
 }
@@ -82,16 +84,16 @@ std::int64_t CountPoints(TPointStream& stream, std::size_t points, std::int32_t 
 // stillPlotting() says so, then only counts the rest; returns how many lie inside. A faulty draw
 // leaves the pixels of the points before it marked.
 template <class Stream, class StillPlotting>
-std::int64_t DecideChunkFrom(Stream& stream, std::int64_t count, std::int32_t side, SquareHits& hits,
+std::int64_t DecideChunkFrom(Stream& stream, std::int64_t count, const RunPoints& run, SquareHits& hits,
                              const StillPlotting& stillPlotting)
 {
     const TDefaultFloatingPoint floatingPoint;
     std::int64_t inside = 0;
     std::int64_t done = 0;
     for (; done < count && stillPlotting(); done += kBlockPoints)
-        inside += PlotBlock(stream, static_cast<std::size_t>(std::min(kBlockPoints, count - done)), side, hits);
+        inside += PlotBlock(stream, static_cast<std::size_t>(std::min(kBlockPoints, count - done)), run, hits);
     if (done < count)
-        inside += CountPoints(stream, static_cast<std::size_t>(count - done), side);
+        inside += CountPoints(stream, static_cast<std::size_t>(count - done), run);
     return inside;
 }
 
@@ -103,8 +105,8 @@ std::int64_t DecideChunk(const TRandomSource& random, const RunPoints& points, s
     TChunkDraws draws = random.Chunk(chunk);
     const std::int64_t count = points.InChunk(chunk);
     if (auto* const own = std::get_if<TRandomStream>(&draws))
-        return DecideChunkFrom(*own, count, points.Side, hits, stillPlotting);
-    return DecideChunkFrom(*std::get<std::unique_ptr<TPointStream>>(draws), count, points.Side, hits, stillPlotting);
+        return DecideChunkFrom(*own, count, points, hits, stillPlotting);
+    return DecideChunkFrom(*std::get<std::unique_ptr<TPointStream>>(draws), count, points, hits, stillPlotting);
 }
 
 // The run on the calling thread, chunk after chunk. The picture is painted after each chunk while
@@ -122,12 +124,12 @@ std::int64_t PlotOnThisThread(const TRandomSource& random, const RunPoints& poin
         try {
             inside += DecideChunk(random, points, chunk, hits, [&] { return !hits.AllHit(); });
         } catch (...) {
-            PaintHits(hits, canvas);
+            PaintHitsWith(points.Set, hits, canvas);
             canvas.Changed();
             throw;
         }
         if (!wasFull)
-            PaintHits(hits, canvas);
+            PaintHitsWith(points.Set, hits, canvas);
         // Also once the square is full: the owner may hold back a change that came within a
         // frame of the last one it showed, until it hears again.
         canvas.Changed();
@@ -220,7 +222,7 @@ public:
             if (std::exchange(changed_, false)) {
                 first_.Before(shownEnd_, painted_);
                 lock.unlock();
-                PaintHits(painted_, canvas);
+                PaintHitsWith(points_.Set, painted_, canvas);
             }
             canvas.Changed();
         } catch (...) {
@@ -234,7 +236,7 @@ public:
     std::int64_t Finish(TCanvas& canvas)
     {
         first_.Before(failure_ ? failedChunk_ + 1 : points_.Chunks(), painted_);
-        PaintHits(painted_, canvas);
+        PaintHitsWith(points_.Set, painted_, canvas);
         canvas.Changed();
         if (failure_)
             std::rethrow_exception(failure_);
@@ -305,9 +307,9 @@ std::int64_t PlotOnWorkers(const TRandomSource& random, const RunPoints& points,
 }
 
 std::int64_t PlotRandomPoints(std::int32_t side, std::int32_t pointCount, TCanvas& canvas, const TRandomSource& random,
-                              const RunThreads& threads)
+                              const RunThreads& threads, TInstructionSet set)
 {
-    const RunPoints points{side, pointCount};
+    const RunPoints points{side, pointCount, set};
     if (threads.Pool.Threads() > 1 && pointCount >= threads.SpreadFrom)
         return PlotOnWorkers(random, points, canvas, threads.Pool);
     return PlotOnThisThread(random, points, canvas);
@@ -316,7 +318,8 @@ std::int64_t PlotRandomPoints(std::int32_t side, std::int32_t pointCount, TCanva
 } // namespace
 
 void RunMonteCarlo(std::u16string_view sideText, std::u16string_view pointsText, TCanvas& canvas,
-                   TRandomSource& random, const RunResultPlaces& results, const RunThreads& threads)
+                   TRandomSource& random, const RunResultPlaces& results, const RunThreads& threads,
+                   TInstructionSet set)
 {
     random.Randomize();
     canvas.Brush.Color = clBtnFace;
@@ -329,7 +332,7 @@ void RunMonteCarlo(std::u16string_view sideText, std::u16string_view pointsText,
     if (pointCount > 0) {
         if (side == 0)
             RaiseInvalidOp(); // the first point's column would be 0 × 200 ÷ 0
-        insideCount = static_cast<std::int32_t>(PlotRandomPoints(side, pointCount, canvas, random, threads));
+        insideCount = static_cast<std::int32_t>(PlotRandomPoints(side, pointCount, canvas, random, threads, set));
     }
     results.InCircle(IntToStr(insideCount));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics.h"
+#include "InstructionSet.h"
 #include "Random.h"
 #include "WorkerPool.h"
 
@@ -36,10 +37,11 @@ struct RunThreads {
 // Raises EConvertError for a text that is no integer, EInvalidOp for 0 ÷ 0 (a side of 0 with
 // points to plot, or no points at all), and what the random source raises, EDrawOutOfRange for a
 // draw outside [0, 1), before the count is written; what was drawn and written until then stays,
-// the points before the faulty draw included, on any number of threads.
+// the points before the faulty draw included, on any number of threads. The plotter's loops are
+// the copies for `set`, which the processor must run: every set gives the same results.
 void RunMonteCarlo(std::u16string_view sideText, std::u16string_view pointsText, TCanvas& canvas,
                    TRandomSource& random, const RunResultPlaces& results,
-                   const RunThreads& threads = {DefaultWorkerPool()});
+                   const RunThreads& threads = {DefaultWorkerPool()}, TInstructionSet set = ChosenInstructionSet());
 
 // The estimate 4 × insideCount ÷ pointCount as the run writes it: the quotient in extended
 // precision, rounded to 64 significant bits, then to double. pointCount != 0.

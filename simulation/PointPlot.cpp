@@ -8,7 +8,6 @@
 #include <cstring>
 #include <span>
 #include <stdexcept>
-#include <vector>
 
 PlottedPoint PlotPointExact(double drawX, double drawY, std::int32_t side)
 {
@@ -58,14 +57,14 @@ bool SquareHits::AllHit()
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits)
 {
-    return kPlotKernels.For(set).PlotPoints(drawsX.data(), drawsY.data(), drawsX.size(), side, hits.Pixels.data());
+    return kPlotKernels.For(set).PlotDraws(drawsX.data(), drawsY.data(), drawsX.size(), side, hits.Pixels.data());
 }
 
 std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                              std::int32_t side, TDrawCheck check)
 {
     const TPlotKernels& kernels = kPlotKernels.For(set);
-    return (check == TDrawCheck::Checked ? kernels.CountInside : kernels.CountInsideInRange)(
+    return (check == TDrawCheck::Checked ? kernels.CountDraws : kernels.CountDrawsInRange)(
         drawsX.data(), drawsY.data(), drawsX.size(), side);
 }
 
@@ -80,77 +79,26 @@ std::size_t BlockPoints(std::size_t count, std::span<const std::uint64_t> blockX
     return blockX.size();
 }
 
-// The sum of decide(points) over the blocks of `count` points, blockPoints each, the last one
-// shorter.
-template <class Decide>
-std::int64_t SumOverBlocks(std::size_t count, std::size_t blockPoints, const Decide& decide)
-{
-    std::int64_t sum = 0;
-    for (std::size_t begin = 0; begin < count; begin += blockPoints)
-        sum += decide(std::min(blockPoints, count - begin));
-    return sum;
-}
-
-// Blocks of the program's generator decided by their outputs, or, where a point lies too near the
-// circle or a pixel's edge for them, by their draws: made again, block by block, from where the
-// first block started. The stream goes on from the draws' end, as plotting by outputs stops at
-// the first group it cannot decide.
-template <class ByOutputs, class ByDraws>
-std::int64_t ByOutputsOrDraws(TRandomStream& stream, std::size_t count, std::size_t blockPoints,
-                              const ByOutputs& byOutputs, const ByDraws& byDraws)
-{
-    TRandomStream again = stream;
-    const std::int64_t inside = byOutputs(stream);
-    if (inside != kUnsure)
-        return inside;
-    std::vector<double> xs(std::min(blockPoints, count));
-    std::vector<double> ys(xs.size());
-    const std::int64_t insideByDraws = SumOverBlocks(count, blockPoints, [&](std::size_t points) {
-        const std::span blockXs = std::span(xs).first(points);
-        const std::span blockYs = std::span(ys).first(points);
-        again.DrawPoints(blockXs, blockYs);
-        return byDraws(blockXs, blockYs);
-    });
-    stream = again;
-    return insideByDraws;
-}
-
 } // namespace
 
 std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
                                  std::span<std::uint64_t> blockX, std::int32_t side, SquareHits& hits)
 {
-    const TPlotKernels& kernels = kPlotKernels.For(set);
-    // A block at a time, each left to the draws on its own.
-    return SumOverBlocks(count, BlockPoints(count, blockX), [&](std::size_t points) {
-        return ByOutputsOrDraws(
-            stream, points, points,
-            [&](TRandomStream& s) { return kernels.PlotDrawnOutputs(s, blockX.data(), points, hits.Pixels.data()); },
-            [&](std::span<const double> xs, std::span<const double> ys) {
-                // The pixels already marked are the block's own: marking them again changes nothing.
-                return PlotPointsWith(set, xs, ys, side, hits);
-            });
-    });
+    return kPlotKernels.For(set).PlotGenerated(stream, blockX.data(), BlockPoints(count, blockX), count, side,
+                                               hits.Pixels.data());
 }
 
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
                                   std::span<std::uint64_t> blockX, std::int32_t side)
 {
-    const TPlotKernels& kernels = kPlotKernels.For(set);
-    const std::size_t blockPoints = BlockPoints(count, blockX);
-    return ByOutputsOrDraws(
-        stream, count, blockPoints,
-        [&](TRandomStream& s) { return kernels.CountDrawnOutputs(s, blockX.data(), blockPoints, count); },
-        [&](std::span<const double> xs, std::span<const double> ys) {
-            return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
-        });
+    return kPlotKernels.For(set).CountGenerated(stream, blockX.data(), BlockPoints(count, blockX), count, side);
 }
 
 std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
                                                std::span<const std::uint64_t> outputsY)
 {
     const std::int64_t inside = kPlotKernels.For(set).CountOutputs(outputsX.data(), outputsY.data(), outputsX.size());
-    if (inside == kUnsure)
+    if (inside == kUndecided)
         return std::nullopt;
     return inside;
 }
@@ -158,13 +106,13 @@ std::optional<std::int64_t> CountByOutputsWith(TInstructionSet set, std::span<co
 std::optional<std::int64_t> PlotByOutputsWith(TInstructionSet set, std::span<const std::uint64_t> outputsX,
                                               std::span<const std::uint64_t> outputsY, SquareHits& hits)
 {
-    std::vector<std::uint64_t> offsets(outputsX.size());
+    SquareHits plotted;
     const std::int64_t inside =
-        kPlotKernels.For(set).PlotOutputs(outputsX.data(), outputsY.data(), outputsX.size(), offsets.data());
-    if (inside == kUnsure)
+        kPlotKernels.For(set).PlotOutputs(outputsX.data(), outputsY.data(), outputsX.size(), plotted.Pixels.data());
+    if (inside == kUndecided)
         return std::nullopt;
-    for (const std::uint64_t offset : offsets)
-        hits.Pixels.at(static_cast<std::size_t>(offset)) = 1;
+    for (std::size_t pixel = 0; pixel < hits.Pixels.size(); ++pixel)
+        hits.Pixels[pixel] |= plotted.Pixels[pixel];
     return inside;
 }
 
@@ -201,9 +149,4 @@ std::int64_t CountDrawnPoints(TRandomStream& stream, std::size_t count, std::spa
                               std::int32_t side)
 {
     return CountDrawnPointsWith(ChosenInstructionSet(), stream, count, blockX, side);
-}
-
-void PaintHits(const SquareHits& hits, TCanvas& canvas)
-{
-    PaintHitsWith(ChosenInstructionSet(), hits, canvas);
 }

@@ -68,8 +68,7 @@ std::int64_t PlotDrawnPoints(TRandomStream& stream, std::size_t count, std::span
                              std::int32_t side, SquareHits& hits);
 
 // Whether counting checks that the draws lie in [0, 1). Those of the program's own generator do by
-// construction (its streams build every draw as a multiple of 2^-53 below 1), and for them the
-// check, two vector instructions for eight points, would cost a long run a twentieth of its time.
+// construction (its streams build every draw as a multiple of 2^-53 below 1), and need no check.
 // Plotting always checks: it is what keeps every write inside the table.
 enum class TDrawCheck { Checked, KnownInRange };
 
@@ -81,14 +80,14 @@ std::int64_t CountInside(std::span<const double> drawsX, std::span<const double>
 
 // Draws `count` points from the program's generator in blocks as PlotDrawnPoints does, and counts
 // those inside as CountInside counts their draws, by a faster way: from the integers the draws are
-// made of, straight from the generator's lanes, with no draw made at all. count < 2^32, which the
-// counts kept in 32-bit lanes hold whatever the set (a run counts a chunk at most).
+// made of, straight from the generator's lanes, with no draw made at all.
 std::int64_t CountDrawnPoints(TRandomStream& stream, std::size_t count, std::span<std::uint64_t> blockX,
                               std::int32_t side);
 
-// PlotPoints, PlotDrawnPoints, CountInside, CountDrawnPoints and PaintHits through their copies for the given
-// instruction set, which the processor must run: for comparing the copies. The functions above run
-// the copies of the set chosen for the program (ChosenInstructionSet).
+// PlotPoints, PlotDrawnPoints, CountInside and CountDrawnPoints through their copies for the given
+// instruction set, which the processor must run, for a run of that set's copies and for comparing
+// the copies; and PaintHits. The functions above run the copies of the set chosen for the program
+// (ChosenInstructionSet).
 std::int64_t PlotPointsWith(TInstructionSet set, std::span<const double> drawsX, std::span<const double> drawsY,
                             std::int32_t side, SquareHits& hits);
 std::int64_t PlotDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
@@ -97,7 +96,6 @@ std::int64_t CountInsideWith(TInstructionSet set, std::span<const double> drawsX
                              std::int32_t side, TDrawCheck check = TDrawCheck::Checked);
 std::int64_t CountDrawnPointsWith(TInstructionSet set, TRandomStream& stream, std::size_t count,
                                   std::span<std::uint64_t> blockX, std::int32_t side);
-void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas);
 // CountDrawnPoints' rule on given outputs: how many of the points whose draws are
 // (output >> 11) · 2^-53 lie inside, the x draws' outputs in outputsX and the y draws' in outputsY
 // (as long), decided by the outputs' integers alone, whatever the side; or nothing when a point
@@ -111,4 +109,4 @@ std::optional<std::int64_t> PlotByOutputsWith(TInstructionSet set, std::span<con
 
 // Paints the hit pixels red on the canvas, at their places in the drawing area; those beyond the
 // canvas's edges are dropped.
-void PaintHits(const SquareHits& hits, TCanvas& canvas);
+void PaintHitsWith(TInstructionSet set, const SquareHits& hits, TCanvas& canvas);
