@@ -5,8 +5,10 @@
 // a double rounding. Where the machine has MPFR, those built draws are also worked out by it, a way
 // independent of the program's extended arithmetic, which PlotPointExact must agree with.
 // Also the whole run against the oracle on the draws it took, and the generator's copies for each
-// instruction set against each other.
+// instruction set against each other. Every comparison runs once for each set's copies, skipped,
+// and named, where the processor does not run the set.
 
+#include "EachInstructionSet.h"
 #include "Emulation.h"
 #include "HostileFloatingPoint.h"
 #include "Exceptions.h"
@@ -16,6 +18,7 @@
 #include "Random.h"
 #include "RecordedDraws.h"
 #include "ReplayedDraws.h"
+#include "SeededGenerator.h"
 #include "SysUtils.h"
 #include "ThreadCounts.h"
 #include "WorkerPool.h"
@@ -77,8 +80,8 @@ bool GeneratorCouldDraw(std::span<const double> draws)
     });
 }
 
-// The fast plotter and counter as the run calls them, and each copy of their loops that this
-// processor runs; the counter also as it counts the program's own draws, unchecked.
+// The fast plotter and counter of one set's copies, and for the set the program runs, the entry
+// points that run its copies too; the counter also as it counts the program's own draws, unchecked.
 struct FastPlotter {
     using Count = std::function<std::int64_t(std::span<const double>, std::span<const double>, std::int32_t)>;
 
@@ -88,29 +91,26 @@ struct FastPlotter {
     Count countInRange;
 };
 
-std::vector<FastPlotter> FastPlotters()
+std::vector<FastPlotter> FastPlottersOf(TInstructionSet set)
 {
     std::vector<FastPlotter> plotters{
-        {"PlotPoints", PlotPoints, [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side); },
-         [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side, TDrawCheck::KnownInRange); }}};
-    for (const TInstructionSet set : InstructionSets())
-        if (ProcessorRuns(set))
-            plotters.push_back(
-                {std::string(InstructionSetName(set)) + " copy",
-                 [set](auto xs, auto ys, auto side, auto& hits) { return PlotPointsWith(set, xs, ys, side, hits); },
-                 [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side); },
-                 [set](auto xs, auto ys, auto side) {
-                     return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange);
-                 }});
+        {std::string(InstructionSetName(set)) + " copy",
+         [set](auto xs, auto ys, auto side, auto& hits) { return PlotPointsWith(set, xs, ys, side, hits); },
+         [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side); },
+         [set](auto xs, auto ys, auto side) { return CountInsideWith(set, xs, ys, side, TDrawCheck::KnownInRange); }}};
+    if (set == ChosenInstructionSet())
+        plotters.push_back(
+            {"PlotPoints", PlotPoints, [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side); },
+             [](auto xs, auto ys, auto side) { return CountInside(xs, ys, side, TDrawCheck::KnownInRange); }});
     return plotters;
 }
 
-// Plots the draws with the oracle and with each fast plotter, `block` points at a time,
-// each block on fresh pictures: a pixel set wrongly cannot hide under a later right one, which on
-// one picture would soon be red all over. Each fast counter must count as the oracle does too.
+// Plots the draws with the oracle and with a set's fast plotters, `block` points at a time, each
+// block on fresh pictures: a pixel set wrongly cannot hide under a later right one, which on one
+// picture would soon be red all over. Each fast counter must count as the oracle does too.
 class Comparison {
 public:
-    explicit Comparison(std::int32_t side) : side_(side) {}
+    Comparison(std::int32_t side, TInstructionSet set) : side_(side), set_(set) {}
 
     testing::AssertionResult Plot(std::span<const double> xs, std::span<const double> ys, std::size_t block)
     {
@@ -142,32 +142,27 @@ public:
                 continue;
             const std::vector<std::uint64_t> outputsX = OutputsOf(blockXs);
             const std::vector<std::uint64_t> outputsY = OutputsOf(blockYs);
-            for (const TInstructionSet set : InstructionSets()) {
-                if (!ProcessorRuns(set))
-                    continue;
-                const std::optional<std::int64_t> counted = CountByOutputsWith(set, outputsX, outputsY);
-                ++(counted ? decided_ : undecided_);
-                if (counted && *counted != exactInside)
-                    return testing::AssertionFailure() << InstructionSetName(set) << " copy's integers, side " << side_
-                                                       << ", block at point " << done << ": " << *counted
-                                                       << " inside, the oracle counts " << exactInside;
-                fast_ = {};
-                const std::optional<std::int64_t> plotted = PlotByOutputsWith(set, outputsX, outputsY, fast_);
-                ++(plotted ? plotDecided_ : plotUndecided_);
-                if (plotted && (*plotted != exactInside || fast_.Pixels != exact_.Pixels))
-                    return testing::AssertionFailure() << InstructionSetName(set) << " copy's integers, side " << side_
-                                                       << ", block at point " << done << ": " << *plotted
-                                                       << " plotted inside (the oracle counts " << exactInside
-                                                       << "); " << FirstDifference(blockXs, blockYs);
-            }
+            const std::optional<std::int64_t> counted = CountByOutputsWith(set_, outputsX, outputsY);
+            ++(counted ? decided_ : undecided_);
+            if (counted && *counted != exactInside)
+                return testing::AssertionFailure() << InstructionSetName(set_) << " copy's integers, side " << side_
+                                                   << ", block at point " << done << ": " << *counted
+                                                   << " inside, the oracle counts " << exactInside;
+            fast_ = {};
+            const std::optional<std::int64_t> plotted = PlotByOutputsWith(set_, outputsX, outputsY, fast_);
+            ++(plotted ? plotDecided_ : plotUndecided_);
+            if (plotted && (*plotted != exactInside || fast_.Pixels != exact_.Pixels))
+                return testing::AssertionFailure() << InstructionSetName(set_) << " copy's integers, side " << side_
+                                                   << ", block at point " << done << ": " << *plotted
+                                                   << " plotted inside (the oracle counts " << exactInside << "); "
+                                                   << FirstDifference(blockXs, blockYs);
         }
         return testing::AssertionSuccess();
     }
 
     std::int64_t Points() const { return points_; }
     std::int64_t Inside() const { return inside_; }
-    // Blocks that the outputs' integers decided, and that they left to the exact way, one for each
-    // copy that did.
+    // Blocks that the outputs' integers decided, and that they left to the exact way.
     std::int64_t Decided() const { return decided_; }
     std::int64_t Undecided() const { return undecided_; }
     // The same for plotting by them.
@@ -197,7 +192,8 @@ private:
     }
 
     std::int32_t side_;
-    std::vector<FastPlotter> plotters_ = FastPlotters();
+    TInstructionSet set_;
+    std::vector<FastPlotter> plotters_ = FastPlottersOf(set_);
     SquareHits fast_;
     SquareHits exact_;
     std::int64_t points_ = 0;
@@ -208,31 +204,28 @@ private:
     std::int64_t plotUndecided_ = 0;
 };
 
-// The generator's copies build their draws differently (AVX-512 converts 64-bit integers, the others
-// assemble the double from its bits); they must give the same draws, all multiples of 2^-53 in
-// [0, 1) using all 53 bits, and end in the same state.
-TEST(GeneratorCopies, GiveTheSameDraws)
+// The generator's copies build their draws differently (AVX-512 and AArch64 convert 64-bit
+// integers, the others assemble the double from its bits); each must give the baseline's draws, all
+// multiples of 2^-53 in [0, 1) using all 53 bits, and end in the same state.
+class GeneratorCopies : public EachInstructionSet {};
+
+TEST_P(GeneratorCopies, GiveTheBaselinesDraws)
 {
     constexpr std::size_t kDraws = 1 << 16;
     TRandomStream reference(99);
-    std::vector<double> expected(kDraws + 5);
+    std::vector<double> expected(kDraws + 5); // a partial last step too
     reference.FillWith(TInstructionSet::Baseline, expected);
-    for (const TInstructionSet set : InstructionSets()) {
-        if (set == TInstructionSet::Baseline || !ProcessorRuns(set))
-            continue;
-        TRandomStream generator(99);
-        std::vector<double> draws(kDraws + 5); // a partial last step too
-        generator.FillWith(set, draws);
-        EXPECT_EQ(draws, expected) << InstructionSetName(set);
-        std::vector<double> next(8);
-        std::vector<double> expectedNext(8);
-        generator.FillWith(set, next);
-        TRandomStream again = reference;
-        again.FillWith(TInstructionSet::Baseline, expectedNext);
-        EXPECT_EQ(next, expectedNext) << InstructionSetName(set);
-    }
+    TRandomStream generator(99);
+    std::vector<double> draws(kDraws + 5);
+    generator.FillWith(Set(), draws);
+    EXPECT_EQ(draws, expected);
+    std::vector<double> next(8);
+    std::vector<double> expectedNext(8);
+    generator.FillWith(Set(), next);
+    reference.FillWith(TInstructionSet::Baseline, expectedNext);
+    EXPECT_EQ(next, expectedNext);
     std::uint64_t lowBits = 0;
-    for (const double draw : expected) {
+    for (const double draw : draws) {
         ASSERT_GE(draw, 0.0);
         ASSERT_LT(draw, 1.0);
         const double scaled = std::ldexp(draw, 53);
@@ -241,6 +234,8 @@ TEST(GeneratorCopies, GiveTheSameDraws)
     }
     EXPECT_EQ(lowBits, 1u) << "the 53rd bit is never set";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, GeneratorCopies, testing::ValuesIn(kInstructionSets), SetTestName);
 
 // PlotDrawnPoints takes the y draws straight from the generator's lanes rather than from memory,
 // and CountDrawnPoints both from the lanes' outputs. They must plot and count the very points the
@@ -264,14 +259,17 @@ void PrintTo(const DrawnRow& row, std::ostream* os) { *os << row.name; }
 constexpr std::uint64_t kSeedNearAHalf = 204565;
 
 // The row's points drawn and stored, with what the exact arithmetic makes of them and the draws the
-// stream gives after them.
-class DrawnPoints : public testing::TestWithParam<DrawnRow> {
+// stream gives after them; on each set.
+class DrawnPoints : public EachRowOnEachSet<DrawnRow> {
 protected:
     static constexpr std::int32_t kSide = 2147483647;
 
     void SetUp() override
     {
-        const DrawnRow& row = GetParam();
+        EachRowOnEachSet::SetUp();
+        if (IsSkipped())
+            return;
+        const DrawnRow& row = TheRow();
         TRandomStream stored(row.seed);
         for (std::size_t begin = 0; begin < row.points; begin += row.block) {
             const std::size_t points = std::min(row.block, row.points - begin);
@@ -291,8 +289,8 @@ protected:
         EXPECT_EQ(next, expectedNext_) << name << ": the stream goes on elsewhere";
     }
 
-    std::vector<double> xs_ = std::vector<double>(GetParam().points);
-    std::vector<double> ys_ = std::vector<double>(GetParam().points);
+    std::vector<double> xs_ = std::vector<double>(TheRow().points);
+    std::vector<double> ys_ = std::vector<double>(TheRow().points);
     SquareHits expected_;
     std::int64_t expectedInside_ = 0;
     std::vector<double> expectedNext_ = std::vector<double>(9);
@@ -301,21 +299,20 @@ protected:
 TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 {
     using Plot = std::function<std::int64_t(TRandomStream&, std::size_t, std::span<std::uint64_t>, SquareHits&)>;
+    const TInstructionSet set = Set();
     std::vector<std::pair<std::string, Plot>> plotters{
-        {"PlotDrawnPoints", [](auto& stream, auto points, auto block, auto& hits) {
-             return PlotDrawnPoints(stream, points, block, kSide, hits);
+        {std::string(InstructionSetName(set)) + " copy", [set](auto& stream, auto points, auto block, auto& hits) {
+             return PlotDrawnPointsWith(set, stream, points, block, kSide, hits);
          }}};
-    for (const TInstructionSet set : InstructionSets())
-        if (ProcessorRuns(set))
-            plotters.emplace_back(std::string(InstructionSetName(set)) + " copy",
-                                  [set](auto& stream, auto points, auto block, auto& hits) {
-                                      return PlotDrawnPointsWith(set, stream, points, block, kSide, hits);
-                                  });
+    if (set == ChosenInstructionSet())
+        plotters.emplace_back("PlotDrawnPoints", [](auto& stream, auto points, auto block, auto& hits) {
+            return PlotDrawnPoints(stream, points, block, kSide, hits);
+        });
     for (const auto& [name, plot] : plotters) {
-        TRandomStream drawn(GetParam().seed);
-        std::vector<std::uint64_t> block(GetParam().block);
+        TRandomStream drawn(TheRow().seed);
+        std::vector<std::uint64_t> block(TheRow().block);
         SquareHits hits;
-        EXPECT_EQ(plot(drawn, GetParam().points, block, hits), expectedInside_) << name;
+        EXPECT_EQ(plot(drawn, TheRow().points, block, hits), expectedInside_) << name;
         EXPECT_TRUE(hits.Pixels == expected_.Pixels) << name;
         ExpectTheStreamGoesOnAsStored(drawn, name);
     }
@@ -324,19 +321,19 @@ TEST_P(DrawnPoints, PlotTheStreamsPointsLikeTheOracle)
 TEST_P(DrawnPoints, CountTheStreamsPointsLikeTheOracle)
 {
     using Count = std::function<std::int64_t(TRandomStream&, std::size_t, std::span<std::uint64_t>)>;
+    const TInstructionSet set = Set();
     std::vector<std::pair<std::string, Count>> counters{
-        {"CountDrawnPoints",
-         [](auto& stream, auto points, auto block) { return CountDrawnPoints(stream, points, block, kSide); }}};
-    for (const TInstructionSet set : InstructionSets())
-        if (ProcessorRuns(set))
-            counters.emplace_back(std::string(InstructionSetName(set)) + " copy",
-                                  [set](auto& stream, auto points, auto block) {
-                                      return CountDrawnPointsWith(set, stream, points, block, kSide);
-                                  });
+        {std::string(InstructionSetName(set)) + " copy", [set](auto& stream, auto points, auto block) {
+             return CountDrawnPointsWith(set, stream, points, block, kSide);
+         }}};
+    if (set == ChosenInstructionSet())
+        counters.emplace_back("CountDrawnPoints", [](auto& stream, auto points, auto block) {
+            return CountDrawnPoints(stream, points, block, kSide);
+        });
     for (const auto& [name, count] : counters) {
-        TRandomStream drawn(GetParam().seed);
-        std::vector<std::uint64_t> block(GetParam().block);
-        EXPECT_EQ(count(drawn, GetParam().points, block), expectedInside_) << name;
+        TRandomStream drawn(TheRow().seed);
+        std::vector<std::uint64_t> block(TheRow().block);
+        EXPECT_EQ(count(drawn, TheRow().points, block), expectedInside_) << name;
         ExpectTheStreamGoesOnAsStored(drawn, name);
     }
 }
@@ -375,11 +372,11 @@ struct NearTheCircleRow {
 };
 void PrintTo(const NearTheCircleRow& row, std::ostream* os) { *os << row.name; }
 
-class SeedNearTheCircle : public testing::TestWithParam<NearTheCircleRow> {};
+using SeedNearTheCircle = EachRowOnEachSet<NearTheCircleRow>;
 
 TEST_P(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
 {
-    const NearTheCircleRow& row = GetParam();
+    const NearTheCircleRow& row = TheRow();
     std::vector<double> xs(1024);
     std::vector<double> ys(1024);
     TRandomStream(row.seed).DrawPoints(xs, ys);
@@ -388,19 +385,19 @@ TEST_P(SeedNearTheCircle, HasAPointTheIntegersLeaveToTheExactWay)
     const long double squares = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
     EXPECT_LT(std::fabs(squares - 1), 0x1.0p-29L) << std::hexfloat << x << ", " << y;
     EXPECT_EQ(PlotPointExact(x, y, 2147483647).Inside, row.inside);
-    for (const TInstructionSet set : InstructionSets()) {
-        if (ProcessorRuns(set)) {
-            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(xs), OutputsOf(ys)), std::nullopt) << InstructionSetName(set);
-        }
-    }
+    EXPECT_EQ(CountByOutputsWith(Set(), OutputsOf(xs), OutputsOf(ys)), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SeedNearTheCircle, testing::Values(
-    NearTheCircleRow{"Outside", kSeedNearTheCircle, 566, false},
-    NearTheCircleRow{"Inside", kSeedInsideNearTheCircle, 94, true}),
-    [](const testing::TestParamInfo<NearTheCircleRow>& row) { return std::string(row.param.name); });
+const NearTheCircleRow kNearTheCircleRows[] = {
+    {"Outside", kSeedNearTheCircle, 566, false},
+    {"Inside", kSeedInsideNearTheCircle, 94, true},
+};
 
-INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Seeds, SeedNearTheCircle,
+                         testing::Combine(testing::ValuesIn(kNearTheCircleRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<NearTheCircleRow>);
+
+const DrawnRow kDrawnRows[] = {
     DrawnRow{"RunBlock", 1, 1024},
     DrawnRow{"WholeGroupsAndAPart", 2, 1000},
     DrawnRow{"PartialStep", 3, 1001},
@@ -415,8 +412,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints, testing::Values(
     DrawnRow{"BlocksOfPartSteps", 9, 3003, 1001},
     DrawnRow{"BlocksOfOneStep", 10, 20, 8},
     DrawnRow{"BlocksAfterOneNearAHalf", kSeedNearAHalf, 3072},
-    DrawnRow{"BlocksAfterOneNearTheCircle", kSeedInsideNearTheCircle, 2500}),
-    [](const testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.name); });
+    DrawnRow{"BlocksAfterOneNearTheCircle", kSeedInsideNearTheCircle, 2500},
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, DrawnPoints,
+                         testing::Combine(testing::ValuesIn(kDrawnRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<DrawnRow>);
 
 struct SideRow {
     const char* name;
@@ -437,13 +438,13 @@ const SideRow kSides[] = {
 };
 
 // Compares `points` random points in blocks of the run's size and of sizes that leave remainders.
-void CompareRandomPoints(std::int32_t side, std::int64_t points)
+void CompareRandomPoints(std::int32_t side, std::int64_t points, TInstructionSet set)
 {
     TRandomStream random(0x5EED0000u + static_cast<std::uint32_t>(side));
     constexpr std::size_t kBlocks[] = {1024, 1000, 37, 4096};
     std::vector<double> xs(4096);
     std::vector<double> ys(4096);
-    Comparison comparison(side);
+    Comparison comparison(side, set);
     for (std::size_t round = 0; comparison.Points() < points; ++round) {
         const std::size_t block = kBlocks[round % std::size(kBlocks)];
         random.DrawPoints(xs, ys);
@@ -461,13 +462,13 @@ void CompareRandomPoints(std::int32_t side, std::int64_t points)
     EXPECT_LE(comparison.PlotUndecided() * 200, comparison.PlotDecided());
 }
 
-class RandomDraws : public testing::TestWithParam<SideRow> {};
+using RandomDraws = EachRowOnEachSet<SideRow>;
 
 TEST_P(RandomDraws, PlotLikeTheOracle)
 {
-    // 1.2 million points for each of the nine sides: more than 10^7 in all (fewer under an
-    // emulator: MONTECARLO_RANDOM_SCALE).
-    CompareRandomPoints(GetParam().side, ScaledForEmulation(1'200'000));
+    // 1.2 million points for each of the nine sides: more than 10^7 in all, on each set (fewer
+    // under an emulator: MONTECARLO_RANDOM_SCALE).
+    CompareRandomPoints(TheRow().side, ScaledForEmulation(1'200'000), Set());
 }
 
 // The long comparison, 10^9 points over the nine sides, runs when MONTECARLO_LONG_DIFFERENTIAL=1.
@@ -476,11 +477,12 @@ TEST_P(RandomDraws, LongPlotLikeTheOracle)
     const char* const enabled = std::getenv("MONTECARLO_LONG_DIFFERENTIAL");
     if (enabled == nullptr || std::string(enabled) != "1")
         GTEST_SKIP() << "set MONTECARLO_LONG_DIFFERENTIAL=1 to compare 10^9 points";
-    CompareRandomPoints(GetParam().side, 1'000'000'000 / std::ssize(kSides) + 1);
+    CompareRandomPoints(TheRow().side, 1'000'000'000 / std::ssize(kSides) + 1, Set());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws, testing::ValuesIn(kSides),
-                         [](const testing::TestParamInfo<SideRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, RandomDraws,
+                         testing::Combine(testing::ValuesIn(kSides), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<SideRow>);
 
 struct WholeRunRow {
     const char* name;
@@ -490,29 +492,55 @@ struct WholeRunRow {
 };
 void PrintTo(const WholeRunRow& row, std::ostream* os) { *os << row.name; }
 
-class WholeRun : public testing::TestWithParam<WholeRunRow> {};
+using WholeRun = EachRowOnEachSet<WholeRunRow>;
+
+// The in-circle text and the canvas of the whole run on `random`, as the window makes it but on
+// `threads` threads, spread whatever its length, with a set's copies of the loops.
+std::u16string RunOnCanvas(const WholeRunRow& row, TRandomSource& random, int threads, TInstructionSet set,
+                           TCanvas& canvas)
+{
+    std::u16string inCircle;
+    TWorkerPool pool(threads);
+    RunMonteCarlo(IntToStr(row.side), IntToStr(row.points), canvas, random,
+                  {[&](const std::u16string& text) { inCircle = text; }, [](const std::u16string&) {}}, {pool, 0},
+                  set);
+    return inCircle;
+}
+
+// Whether the canvas shows exactly the square's hit pixels red.
+testing::AssertionResult ShowsThePixels(const TCanvas& canvas, const SquareHits& expected)
+{
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const bool inSquare =
+                x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop && y < kSquareTop + kSquarePixels;
+            const bool hit = inSquare && expected.Pixels[(y - kSquareTop) * kSquarePixels + x - kSquareLeft] != 0;
+            if ((canvas.GetPixel(x, y) == clRed) != hit)
+                return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                   << (hit ? "not red" : "red");
+        }
+    return testing::AssertionSuccess();
+}
 
 // The whole run on random draws, as the window makes it but on each number of threads, spread
 // whatever its length: its picture and its count against the oracle's for the same draws, through
 // several paints of the canvas and, in the longer runs, on past the moment the square is full,
-// after which the run only counts. A chunk's draws depend on the seed and the chunk alone, so every
-// thread count's run takes the same draws, and the oracle plots them once.
+// after which the run only counts. Once on the draws stored and checked, as another source's, and
+// once on the generator's own streams, plotted from its outputs. A chunk's draws depend on the seed
+// and the chunk alone, so every run takes the same draws, and the oracle plots them once.
 TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
 {
-    const WholeRunRow& row = GetParam();
+    const WholeRunRow& row = TheRow();
+    const std::uint64_t seed = 0xD1FF0000u + static_cast<std::uint32_t>(row.points);
     std::vector<double> oracleXs;
     std::vector<double> oracleYs;
     SquareHits expected;
     std::int64_t expectedInside = 0;
     for (const int threads : kThreadCounts) {
         SCOPED_TRACE(testing::Message() << "on " << threads << " threads");
-        RecordedDraws draws(0xD1FF0000u + static_cast<std::uint32_t>(row.points));
+        RecordedDraws draws(seed);
         TCanvas canvas(320, 220);
-        std::u16string inCircle;
-        TWorkerPool pool(threads);
-        RunMonteCarlo(IntToStr(row.side), IntToStr(row.points), canvas, draws,
-                      {[&](const std::u16string& text) { inCircle = text; }, [](const std::u16string&) {}},
-                      {pool, 0});
+        const std::u16string inCircle = RunOnCanvas(row, draws, threads, Set(), canvas);
 
         const std::vector<double> xs = draws.Xs();
         const std::vector<double> ys = draws.Ys();
@@ -526,27 +554,29 @@ TEST_P(WholeRun, PaintsAndCountsLikeTheOracle)
             ASSERT_TRUE(xs == oracleXs && ys == oracleYs) << "the run took other draws than on "
                                                           << kThreadCounts[0] << " thread";
         }
-        EXPECT_EQ(inCircle, IntToStr(expectedInside));
-        for (int y = 0; y < canvas.Height(); ++y)
-            for (int x = 0; x < canvas.Width(); ++x) {
-                const bool inSquare = x >= kSquareLeft && x < kSquareLeft + kSquarePixels && y >= kSquareTop &&
-                                      y < kSquareTop + kSquarePixels;
-                const bool hit =
-                    inSquare && expected.Pixels[(y - kSquareTop) * kSquarePixels + x - kSquareLeft] != 0;
-                ASSERT_EQ(canvas.GetPixel(x, y) == clRed, hit) << "pixel (" << x << ", " << y << ")";
-            }
+        EXPECT_EQ(inCircle, IntToStr(expectedInside)) << "stored draws";
+        EXPECT_TRUE(ShowsThePixels(canvas, expected)) << "stored draws";
+
+        SeededGenerator own(seed);
+        TCanvas ownCanvas(320, 220);
+        EXPECT_EQ(RunOnCanvas(row, own, threads, Set(), ownCanvas), IntToStr(expectedInside)) << "own streams";
+        EXPECT_TRUE(ShowsThePixels(ownCanvas, expected)) << "own streams";
     }
 }
 
 // Each run spans several chunks of 262 144 points; the last, on nine chunks, gives each of seven
 // threads at least one.
-INSTANTIATE_TEST_SUITE_P(Runs, WholeRun, testing::Values(
-    WholeRunRow{"SquareStillFilling", 7, 300'001, false},
-    WholeRunRow{"PastTheFullSquare", 5, 1'500'000, true},
-    WholeRunRow{"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
-    WholeRunRow{"PastTheFullSquareNegativeSide", -5, 1'200'000, true},
-    WholeRunRow{"NineChunks", 1000, 2'300'000, true}),
-    [](const testing::TestParamInfo<WholeRunRow>& row) { return std::string(row.param.name); });
+const WholeRunRow kWholeRunRows[] = {
+    {"SquareStillFilling", 7, 300'001, false},
+    {"PastTheFullSquare", 5, 1'500'000, true},
+    {"PastTheFullSquareLargestSide", 2147483647, 1'500'007, true},
+    {"PastTheFullSquareNegativeSide", -5, 1'200'000, true},
+    {"NineChunks", 1000, 2'300'000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRun,
+                         testing::Combine(testing::ValuesIn(kWholeRunRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<WholeRunRow>);
 
 // Constructed draws at scattered places among random ones, so that the fast plotter sees them beside
 // points it can decide on its own: the x draws and the y draws.
@@ -566,9 +596,9 @@ std::pair<std::vector<double>, std::vector<double>> AmongRandomDraws(const std::
 }
 
 // Constructed draws are first worked out by MPFR, which PlotPointExact must agree with; then they
-// are compared among random ones.
+// are compared among random ones, through a set's copies.
 testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std::vector<double>& specialXs,
-                                                   const std::vector<double>& specialYs)
+                                                   const std::vector<double>& specialYs, TInstructionSet set)
 {
 #if MONTECARLO_WITH_MPFR
     for (std::size_t i = 0; i < specialXs.size(); ++i) {
@@ -583,7 +613,7 @@ testing::AssertionResult PlotAlikeAmongRandomDraws(std::int32_t side, const std:
     }
 #endif
     const auto [xs, ys] = AmongRandomDraws(specialXs, specialYs);
-    return Comparison(side).Plot(xs, ys, 1024);
+    return Comparison(side, set).Plot(xs, ys, 1024);
 }
 
 // The draws from `steps` units in the last place below `draw` to as many above.
@@ -616,14 +646,14 @@ struct HalfRow {
 };
 void PrintTo(const HalfRow& row, std::ostream* os) { *os << row.name; }
 
-class NearPixelHalves : public testing::TestWithParam<HalfRow> {};
+using NearPixelHalves = EachRowOnEachSet<HalfRow>;
 
 // Draws within four units in the last place of the one that lands on the half, as the column's
 // draw and as the row's, and draws 2^-28 off the half: just outside the band the fast plotter
 // leaves to the oracle, so those it decides itself.
 TEST_P(NearPixelHalves, PlotLikeTheOracle)
 {
-    const HalfRow& row = GetParam();
+    const HalfRow& row = TheRow();
     const double draw = row.scaled / kSquareSize;
     std::vector<double> near = Around(draw, 4);
     for (const double offset : {-0x1.0p-28, 0x1.0p-28})
@@ -634,7 +664,7 @@ TEST_P(NearPixelHalves, PlotLikeTheOracle)
         xs.insert(xs.end(), {d, 0.3});
         ys.insert(ys.end(), {0.3, d});
     }
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys, Set()));
 }
 
 // On side 200 the coordinate is the scaled value itself, so these draws land exactly on halves;
@@ -653,8 +683,9 @@ const HalfRow kHalfRows[] = {
     {"SmallestInt32", INT32_MIN, 0.5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves, testing::ValuesIn(kHalfRows),
-    [](const testing::TestParamInfo<HalfRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Halves, NearPixelHalves,
+                         testing::Combine(testing::ValuesIn(kHalfRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<HalfRow>);
 
 TEST(ConstructedHalves, DrawsLandOnHalvesOfSide200)
 {
@@ -678,13 +709,13 @@ struct CircleRow {
 };
 void PrintTo(const CircleRow& row, std::ostream* os) { *os << row.name; }
 
-class NearTheCircle : public testing::TestWithParam<CircleRow> {};
+using NearTheCircle = EachRowOnEachSet<CircleRow>;
 
 // Each row's draws put the point exactly on the circle; the draws around them, up to three units in
 // the last place either way, put it just inside or just outside.
 TEST_P(NearTheCircle, PlotLikeTheOracle)
 {
-    const CircleRow& row = GetParam();
+    const CircleRow& row = TheRow();
 #if MONTECARLO_WITH_MPFR
     const double x = Coordinate(row.drawX, row.side);
     const double y = Coordinate(row.drawY, row.side);
@@ -699,7 +730,7 @@ TEST_P(NearTheCircle, PlotLikeTheOracle)
             xs.push_back(dx);
             ys.push_back(dy);
         }
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, xs, ys, Set()));
 }
 
 const CircleRow kCircleRows[] = {
@@ -712,8 +743,9 @@ const CircleRow kCircleRows[] = {
     {"SideMinus2147483645", -2147483645, 0.6, 0.8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle, testing::ValuesIn(kCircleRows),
-    [](const testing::TestParamInfo<CircleRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Circle, NearTheCircle,
+                         testing::Combine(testing::ValuesIn(kCircleRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<CircleRow>);
 
 #if MONTECARLO_WITH_MPFR
 // Whether draw × side rounds differently to 64 then 53 bits than straight to 53, by MPFR; and the
@@ -741,11 +773,11 @@ struct DoubleRoundingRow {
 };
 void PrintTo(const DoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
 
-class DoubleRoundingOnAHalf : public testing::TestWithParam<DoubleRoundingRow> {};
+using DoubleRoundingOnAHalf = EachRowOnEachSet<DoubleRoundingRow>;
 
 TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
 {
-    const DoubleRoundingRow& row = GetParam();
+    const DoubleRoundingRow& row = TheRow();
     const double draw = std::ldexp(static_cast<double>(row.m), -row.e);
 #if MONTECARLO_WITH_MPFR
     ASSERT_TRUE(DoubleRounds(draw, row.side)) << "the row's draw does not double-round";
@@ -763,7 +795,7 @@ TEST_P(DoubleRoundingOnAHalf, PlotLikeTheOracle)
     EXPECT_EQ(PlotPointExact(draw, 0.3, row.side), row.asX);
     EXPECT_EQ(PlotPointExact(0.3, draw, row.side), row.asY);
 
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {draw, 0.3}, {0.3, draw}, Set()));
 }
 
 const DoubleRoundingRow kDoubleRoundingRows[] = {
@@ -775,27 +807,22 @@ const DoubleRoundingRow kDoubleRoundingRows[] = {
     {"Scaled199Point5LargerSide", 2064979275, 8984681256604139, 53, {250, 60, false}, {110, 200, false}},
 };
 
-INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf, testing::ValuesIn(kDoubleRoundingRows),
-    [](const testing::TestParamInfo<DoubleRoundingRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnAHalf,
+                         testing::Combine(testing::ValuesIn(kDoubleRoundingRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<DoubleRoundingRow>);
 
 // The draws that double rounding puts on a pixel half, by the outputs' integers: too near the
 // pixel's edge for them, as the column's draw and as the row's, and left to the draws.
 TEST_P(DoubleRoundingOnAHalf, AreLeftUndecidedByTheOutputsIntegers)
 {
-    const DoubleRoundingRow& row = GetParam();
+    const DoubleRoundingRow& row = TheRow();
     ASSERT_LE(row.e, 53) << "a draw the generator can make";
     const std::vector<double> draw{std::ldexp(static_cast<double>(row.m), -row.e)};
     const std::vector<double> other{0.375};
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        SquareHits hits;
-        EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(draw), OutputsOf(other), hits), std::nullopt)
-            << InstructionSetName(set) << ", as the column's";
-        EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(other), OutputsOf(draw), hits), std::nullopt)
-            << InstructionSetName(set) << ", as the row's";
-        EXPECT_TRUE(hits.Pixels == SquareHits{}.Pixels) << InstructionSetName(set) << ": nothing is marked";
-    }
+    SquareHits hits;
+    EXPECT_EQ(PlotByOutputsWith(Set(), OutputsOf(draw), OutputsOf(other), hits), std::nullopt) << "as the column's";
+    EXPECT_EQ(PlotByOutputsWith(Set(), OutputsOf(other), OutputsOf(draw), hits), std::nullopt) << "as the row's";
+    EXPECT_TRUE(hits.Pixels == SquareHits{}.Pixels) << "nothing is marked";
 }
 
 // The same for the circle: draws, found likewise, whose double-rounded x is the largest coordinate
@@ -812,11 +839,11 @@ struct CircleDoubleRoundingRow {
 };
 void PrintTo(const CircleDoubleRoundingRow& row, std::ostream* os) { *os << row.name; }
 
-class DoubleRoundingOnTheCircle : public testing::TestWithParam<CircleDoubleRoundingRow> {};
+using DoubleRoundingOnTheCircle = EachRowOnEachSet<CircleDoubleRoundingRow>;
 
 TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
 {
-    const CircleDoubleRoundingRow& row = GetParam();
+    const CircleDoubleRoundingRow& row = TheRow();
     const double drawX = std::ldexp(static_cast<double>(row.mX), -53);
     const double drawY = std::ldexp(static_cast<double>(row.mY), -53);
 #if MONTECARLO_WITH_MPFR
@@ -833,7 +860,7 @@ TEST_P(DoubleRoundingOnTheCircle, PlotLikeTheOracle)
     EXPECT_EQ(PlotPointExact(drawX, drawY, row.side), row.asXY);
     EXPECT_EQ(PlotPointExact(drawY, drawX, row.side), row.asYX);
 
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(row.side, {drawX, drawY}, {drawY, drawX}, Set()));
 }
 
 const CircleDoubleRoundingRow kCircleDoubleRoundingRows[] = {
@@ -843,28 +870,25 @@ const CircleDoubleRoundingRow kCircleDoubleRoundingRows[] = {
     {"Side98765431", 98765431, 7921801259927837, 4286572431770214, {226, 95, true}, {145, 176, true}},
 };
 
-INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle, testing::ValuesIn(kCircleDoubleRoundingRows),
-    [](const testing::TestParamInfo<CircleDoubleRoundingRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(DoubleRounding, DoubleRoundingOnTheCircle,
+                         testing::Combine(testing::ValuesIn(kCircleDoubleRoundingRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<CircleDoubleRoundingRow>);
 
 // The points on the circle that double rounding puts inside, by the outputs' integers: too near
 // the circle for them, left to the exact way, and counted as the oracle counts them.
 TEST_P(DoubleRoundingOnTheCircle, AreLeftUndecidedByTheOutputsIntegers)
 {
-    const CircleDoubleRoundingRow& row = GetParam();
+    const CircleDoubleRoundingRow& row = TheRow();
     const std::vector<double> xs{std::ldexp(static_cast<double>(row.mX), -53)};
     const std::vector<double> ys{std::ldexp(static_cast<double>(row.mY), -53)};
-    for (const TInstructionSet set : InstructionSets()) {
-        if (ProcessorRuns(set)) {
-            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(xs), OutputsOf(ys)), std::nullopt) << InstructionSetName(set);
-        }
-    }
+    EXPECT_EQ(CountByOutputsWith(Set(), OutputsOf(xs), OutputsOf(ys)), std::nullopt);
 }
 
 // ---- The count by the outputs' integers, at the bounds of what they decide --------------------
 
 // With a and b the upper 31 bits of a point's outputs, the integers decide the point inside when
 // a² + b² < 2^62 - 2^34 and outside when a² + b² >= 2^62 + 2^32, and leave it to the exact way in
-// between (simulation/PointPlotLoops.h proves the bounds). Each row is a point just on one side of
+// between (simulation/PointPlotAlgorithm.h proves the bounds). Each row is a point just on one side of
 // a bound: the largest a that is surely inside, with the 22 bits below a and b all set, which puts
 // the point nearest the circle; the smallest a that is surely outside, those bits clear; and the a
 // just across each bound, undecided.
@@ -923,11 +947,11 @@ private:
     std::vector<double> ys_ = std::vector<double>(64);
 };
 
-class IntegersAtTheirBounds : public testing::TestWithParam<BoundRow> {};
+using IntegersAtTheirBounds = EachRowOnEachSet<BoundRow>;
 
 TEST_P(IntegersAtTheirBounds, DecideAsTheOracleOrLeaveThePoint)
 {
-    const BoundRow& row = GetParam();
+    const BoundRow& row = TheRow();
     const auto [mX, mY] = BoundPoint(row);
     const std::uint64_t a = mX >> 22;
     const std::uint64_t sum = a * a + row.b * row.b;
@@ -951,44 +975,43 @@ TEST_P(IntegersAtTheirBounds, DecideAsTheOracleOrLeaveThePoint)
     }
     // Alone, and at each place of a step among random points, which the integers decide.
     const Surroundings around(0xB0u + static_cast<std::uint64_t>(row.decision));
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        EXPECT_EQ(CountByOutputsWith(set, OutputsOf(std::vector{drawX}), OutputsOf(std::vector{drawY})), expected)
-            << InstructionSetName(set);
-        for (std::size_t place = 0; place < 16; ++place) {
-            const auto [placedXs, placedYs] =
-                place % 2 == 0 ? around.With(place, drawX, drawY) : around.With(place, drawY, drawX);
-            SquareHits unused;
-            const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, unused);
-            EXPECT_EQ(CountByOutputsWith(set, OutputsOf(placedXs), OutputsOf(placedYs)),
-                      expected ? std::optional(oracle) : std::nullopt)
-                << InstructionSetName(set) << ", at point " << place;
-        }
+    EXPECT_EQ(CountByOutputsWith(Set(), OutputsOf(std::vector{drawX}), OutputsOf(std::vector{drawY})), expected);
+    for (std::size_t place = 0; place < 16; ++place) {
+        const auto [placedXs, placedYs] =
+            place % 2 == 0 ? around.With(place, drawX, drawY) : around.With(place, drawY, drawX);
+        SquareHits unused;
+        const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, unused);
+        EXPECT_EQ(CountByOutputsWith(Set(), OutputsOf(placedXs), OutputsOf(placedYs)),
+                  expected ? std::optional(oracle) : std::nullopt)
+            << "at point " << place;
     }
 }
 
 // b on an axis (or near it, outside: a draw below 1 reaches the outside bound only with b² of
 // 2^33 or more), on the diagonal and between.
 constexpr std::uint64_t kDiagonal = 1518500249; // floor(2^30.5)
-INSTANTIATE_TEST_SUITE_P(Bounds, IntegersAtTheirBounds, testing::Values(
-    BoundRow{"InsideOnTheAxis", 0, Decision::Inside, false},
-    BoundRow{"InsideOnTheDiagonal", kDiagonal, Decision::Inside, false},
-    BoundRow{"InsideBetween", 1288490188, Decision::Inside, false},
-    BoundRow{"AcrossTheInsideBoundOnTheAxis", 0, Decision::Inside, true},
-    BoundRow{"AcrossTheInsideBoundOnTheDiagonal", kDiagonal, Decision::Inside, true},
-    BoundRow{"OutsideNearTheAxis", 100000, Decision::Outside, false},
-    BoundRow{"OutsideOnTheDiagonal", kDiagonal, Decision::Outside, false},
-    BoundRow{"OutsideBetween", 1288490188, Decision::Outside, false},
-    BoundRow{"AcrossTheOutsideBoundNearTheAxis", 100000, Decision::Outside, true},
-    BoundRow{"AcrossTheOutsideBoundOnTheDiagonal", kDiagonal, Decision::Outside, true}),
-    [](const testing::TestParamInfo<BoundRow>& row) { return std::string(row.param.name); });
+const BoundRow kBoundRows[] = {
+    {"InsideOnTheAxis", 0, Decision::Inside, false},
+    {"InsideOnTheDiagonal", kDiagonal, Decision::Inside, false},
+    {"InsideBetween", 1288490188, Decision::Inside, false},
+    {"AcrossTheInsideBoundOnTheAxis", 0, Decision::Inside, true},
+    {"AcrossTheInsideBoundOnTheDiagonal", kDiagonal, Decision::Inside, true},
+    {"OutsideNearTheAxis", 100000, Decision::Outside, false},
+    {"OutsideOnTheDiagonal", kDiagonal, Decision::Outside, false},
+    {"OutsideBetween", 1288490188, Decision::Outside, false},
+    {"AcrossTheOutsideBoundNearTheAxis", 100000, Decision::Outside, true},
+    {"AcrossTheOutsideBoundOnTheDiagonal", kDiagonal, Decision::Outside, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, IntegersAtTheirBounds,
+                         testing::Combine(testing::ValuesIn(kBoundRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<BoundRow>);
 
 // ---- The pixels by the outputs' integers, at the bound of what they decide -------------------
 
 // With a the upper 31 bits of a coordinate's output, P = 400a + 2^31 - 2 holds the pixel in its
 // upper 32 bits, and the integers decide it while P's lower 32 bits are at most 2^32 - 404
-// (simulation/PointPlotLoops.h proves the bound). Each row is a draw beside the half c + 1/2: the
+// (simulation/PointPlotAlgorithm.h proves the bound). Each row is a draw beside the half c + 1/2: the
 // largest a below it that is decided, with the 22 bits below a all set, which puts the draw
 // nearest the half; the next a, across the bound; the smallest a above the half, decided, those
 // bits clear; and a draw exactly on a half.
@@ -1022,11 +1045,11 @@ std::uint64_t PixelBoundDraw(const PixelBoundRow& row)
     return std::uint64_t{1} << 49;
 }
 
-class PixelsAtTheirBound : public testing::TestWithParam<PixelBoundRow> {};
+using PixelsAtTheirBound = EachRowOnEachSet<PixelBoundRow>;
 
 TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
 {
-    const PixelBoundRow& row = GetParam();
+    const PixelBoundRow& row = TheRow();
     const std::uint64_t m = PixelBoundDraw(row);
     const std::uint64_t p = 400 * (m >> 22) + kPixelHalf;
     const bool decided = row.place == NearTheHalf::SureBelow || row.place == NearTheHalf::SureAbove;
@@ -1047,30 +1070,26 @@ TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
     }
     // Alone, and at each place of a step among random points, which the integers decide.
     const Surroundings around(0xC0u + static_cast<std::uint64_t>(row.place));
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        for (const bool asColumn : {true, false}) {
-            const std::vector<double> drawX{asColumn ? draw : other};
-            const std::vector<double> drawY{asColumn ? other : draw};
-            SquareHits alone;
-            SquareHits aloneExact;
-            const std::int64_t aloneInside = PlotExactly(drawX, drawY, 5, aloneExact);
-            EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(drawX), OutputsOf(drawY), alone),
-                      decided ? std::optional(aloneInside) : std::nullopt)
-                << InstructionSetName(set) << (asColumn ? ", as the column's" : ", as the row's");
-            EXPECT_TRUE(alone.Pixels == (decided ? aloneExact : SquareHits{}).Pixels) << InstructionSetName(set);
-            for (std::size_t place = 0; place < 16; ++place) {
-                const auto [placedXs, placedYs] = around.With(place, drawX[0], drawY[0]);
-                SquareHits exact;
-                const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, exact);
-                SquareHits hits;
-                EXPECT_EQ(PlotByOutputsWith(set, OutputsOf(placedXs), OutputsOf(placedYs), hits),
-                          decided ? std::optional(oracle) : std::nullopt)
-                    << InstructionSetName(set) << ", at point " << place;
-                if (decided) {
-                    EXPECT_TRUE(hits.Pixels == exact.Pixels) << InstructionSetName(set) << ", at point " << place;
-                }
+    for (const bool asColumn : {true, false}) {
+        SCOPED_TRACE(asColumn ? "as the column's" : "as the row's");
+        const std::vector<double> drawX{asColumn ? draw : other};
+        const std::vector<double> drawY{asColumn ? other : draw};
+        SquareHits alone;
+        SquareHits aloneExact;
+        const std::int64_t aloneInside = PlotExactly(drawX, drawY, 5, aloneExact);
+        EXPECT_EQ(PlotByOutputsWith(Set(), OutputsOf(drawX), OutputsOf(drawY), alone),
+                  decided ? std::optional(aloneInside) : std::nullopt);
+        EXPECT_TRUE(alone.Pixels == (decided ? aloneExact : SquareHits{}).Pixels);
+        for (std::size_t place = 0; place < 16; ++place) {
+            const auto [placedXs, placedYs] = around.With(place, drawX[0], drawY[0]);
+            SquareHits exact;
+            const std::int64_t oracle = PlotExactly(placedXs, placedYs, 5, exact);
+            SquareHits hits;
+            EXPECT_EQ(PlotByOutputsWith(Set(), OutputsOf(placedXs), OutputsOf(placedYs), hits),
+                      decided ? std::optional(oracle) : std::nullopt)
+                << "at point " << place;
+            if (decided) {
+                EXPECT_TRUE(hits.Pixels == exact.Pixels) << "at point " << place;
             }
         }
     }
@@ -1079,18 +1098,22 @@ TEST_P(PixelsAtTheirBound, DecideAsTheOracleOrLeaveThePoint)
 // The first and the last of the square's 200 halves, and 12.5, which a draw reaches exactly
 // (2^-4): there the draw across the bound has P's lower half at 2^32 - 402, the nearest the
 // bound can be, and lies within 2^-45 of the half, where the side decides the pixel.
-INSTANTIATE_TEST_SUITE_P(Bound, PixelsAtTheirBound, testing::Values(
-    PixelBoundRow{"SureBelowTheFirstHalf", 0, NearTheHalf::SureBelow},
-    PixelBoundRow{"AcrossTheBoundBelowTheFirstHalf", 0, NearTheHalf::AcrossTheBound},
-    PixelBoundRow{"SureAboveTheFirstHalf", 0, NearTheHalf::SureAbove},
-    PixelBoundRow{"SureBelowAnExactHalf", 12, NearTheHalf::SureBelow},
-    PixelBoundRow{"AcrossTheBoundBelowAnExactHalf", 12, NearTheHalf::AcrossTheBound},
-    PixelBoundRow{"SureAboveAnExactHalf", 12, NearTheHalf::SureAbove},
-    PixelBoundRow{"SureBelowTheLastHalf", 199, NearTheHalf::SureBelow},
-    PixelBoundRow{"AcrossTheBoundBelowTheLastHalf", 199, NearTheHalf::AcrossTheBound},
-    PixelBoundRow{"SureAboveTheLastHalf", 199, NearTheHalf::SureAbove},
-    PixelBoundRow{"OnTheExactHalf", 12, NearTheHalf::OnTheHalf}),
-    [](const testing::TestParamInfo<PixelBoundRow>& row) { return std::string(row.param.name); });
+const PixelBoundRow kPixelBoundRows[] = {
+    {"SureBelowTheFirstHalf", 0, NearTheHalf::SureBelow},
+    {"AcrossTheBoundBelowTheFirstHalf", 0, NearTheHalf::AcrossTheBound},
+    {"SureAboveTheFirstHalf", 0, NearTheHalf::SureAbove},
+    {"SureBelowAnExactHalf", 12, NearTheHalf::SureBelow},
+    {"AcrossTheBoundBelowAnExactHalf", 12, NearTheHalf::AcrossTheBound},
+    {"SureAboveAnExactHalf", 12, NearTheHalf::SureAbove},
+    {"SureBelowTheLastHalf", 199, NearTheHalf::SureBelow},
+    {"AcrossTheBoundBelowTheLastHalf", 199, NearTheHalf::AcrossTheBound},
+    {"SureAboveTheLastHalf", 199, NearTheHalf::SureAbove},
+    {"OnTheExactHalf", 12, NearTheHalf::OnTheHalf},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bound, PixelsAtTheirBound,
+                         testing::Combine(testing::ValuesIn(kPixelBoundRows), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<PixelBoundRow>);
 
 // ---- Whatever the thread's floating-point environment -----------------------------------------
 
@@ -1126,8 +1149,9 @@ struct RunShown {
     SquareHits square;
 };
 
-// The whole run on the draws, spread over the pool whatever its length.
-RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool)
+// The whole run on the draws, spread over the pool whatever its length, with a set's copies of the
+// loops.
+RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool, TInstructionSet set)
 {
     std::vector<double> interleaved;
     for (std::size_t i = 0; i < run.xs.size(); ++i)
@@ -1137,7 +1161,7 @@ RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool)
     RunShown shown;
     RunMonteCarlo(IntToStr(run.side), IntToStr(static_cast<std::int64_t>(run.xs.size())), canvas, draws,
                   {[&](const std::u16string& text) { shown.inCircle = text; }, [](const std::u16string&) {}},
-                  {pool, 0});
+                  {pool, 0}, set);
     for (int row = 0; row < kSquarePixels; ++row)
         for (int column = 0; column < kSquarePixels; ++column)
             shown.square.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] =
@@ -1150,7 +1174,9 @@ RunShown RunOnDraws(const ConstructedRun& run, TWorkerPool& pool)
 // leave it so. The constructed double roundings must still plot as the oracle has them in the
 // default environment, through every copy of the plotter, and through whole runs on that thread
 // alone and spread over workers it started, which take its environment with them.
-TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
+class HostileEnvironment : public EachInstructionSet {};
+
+TEST_P(HostileEnvironment, DoubleRoundingsPlotAsInTheDefaultEnvironment)
 {
     if (!HostileFloatingPoint::kPossible)
         GTEST_SKIP() << "this machine computes in the default floating-point environment alone";
@@ -1167,8 +1193,8 @@ TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
             TWorkerPool pool(threads);
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 SCOPED_TRACE(runs[i].name + " on " + std::to_string(threads) + " threads");
-                EXPECT_TRUE(Comparison(runs[i].side).Plot(runs[i].xs, runs[i].ys, 1024));
-                const RunShown shown = RunOnDraws(runs[i], pool);
+                EXPECT_TRUE(Comparison(runs[i].side, Set()).Plot(runs[i].xs, runs[i].ys, 1024));
+                const RunShown shown = RunOnDraws(runs[i], pool, Set());
                 EXPECT_EQ(shown.inCircle, IntToStr(expectedInside[i]));
                 EXPECT_TRUE(shown.square.Pixels == expectedSquares[i].Pixels);
             }
@@ -1178,11 +1204,15 @@ TEST(HostileFloatingPoint, DoubleRoundingsPlotAsInTheDefaultEnvironment)
     hostileThread.join();
 }
 
+INSTANTIATE_TEST_SUITE_P(Sets, HostileEnvironment, testing::ValuesIn(kInstructionSets), SetTestName);
+
 #if MONTECARLO_WITH_MPFR
 // Double roundings on the largest side, wherever they fall: random draws, kept when they double-round
 // (about one in two thousand does: the product has up to 84 bits, and round64 must land within
 // 2^-12 units in the last place of a 53-bit midpoint).
-TEST(DoubleRounding, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
+class DoubleRoundingDraws : public EachInstructionSet {};
+
+TEST_P(DoubleRoundingDraws, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
 {
     constexpr std::int32_t kSide = 2147483647;
     TRandomStream random(2024);
@@ -1191,8 +1221,10 @@ TEST(DoubleRounding, RandomDrawsThatDoubleRoundPlotLikeTheOracle)
     std::vector<double> found;
     std::copy_if(draws.begin(), draws.end(), std::back_inserter(found), [](double d) { return DoubleRounds(d, kSide); });
     ASSERT_GE(found.size(), 10u);
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(kSide, found, std::vector<double>(found.rbegin(), found.rend())));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(kSide, found, std::vector<double>(found.rbegin(), found.rend()), Set()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, DoubleRoundingDraws, testing::ValuesIn(kInstructionSets), SetTestName);
 
 TEST(DoubleRounding, NeverOnAPowerOfTwoOrASmallSide)
 {
@@ -1230,8 +1262,8 @@ const BadDrawRow kBadDraws[] = {
     {"MinusInfinity", -std::numeric_limits<double>::infinity(), "-inf"},
 };
 
-// Where in a block of 1000 points the faulty draw is: the fast plotter decides groups of 32 points
-// and the counter groups of 64, and leaves the last 8 and 40 points to the exact way.
+// Where in a block of 1000 points the faulty draw is: the fast plotter and counter decide groups of
+// 32 points, and leave the last 8 to the exact way.
 struct BadPlaceRow {
     const char* name;
     std::size_t point;
@@ -1256,11 +1288,18 @@ struct GuardedHits {
     std::array<std::uint8_t, 1 << 16> guard{};
 };
 
-class DrawsOutOfRange : public testing::TestWithParam<std::tuple<BadDrawRow, BadPlaceRow>> {};
+class DrawsOutOfRange : public testing::TestWithParam<std::tuple<BadDrawRow, BadPlaceRow, TInstructionSet>> {
+protected:
+    void SetUp() override
+    {
+        if (!ProcessorRuns(std::get<2>(GetParam())))
+            GTEST_SKIP() << LeftOut(std::get<2>(GetParam()));
+    }
+};
 
 TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
 {
-    const auto& [bad, place] = GetParam();
+    const auto& [bad, place, set] = GetParam();
     constexpr std::size_t kPoints = 1000;
     constexpr std::int32_t kSide = 7;
     TRandomStream random(31);
@@ -1272,7 +1311,7 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
     PlotExactly(std::span(xs).first(place.point), std::span(ys).first(place.point), kSide, before);
     const std::string message = std::string("The random source gave ") + bad.text + ", a draw outside [0, 1)";
 
-    for (const FastPlotter& plotter : FastPlotters()) {
+    for (const FastPlotter& plotter : FastPlottersOf(set)) {
         SCOPED_TRACE(plotter.name);
         auto guarded = std::make_unique<GuardedHits>();
         try {
@@ -1293,17 +1332,23 @@ TEST_P(DrawsOutOfRange, StopThePlotterAndTheCounterInsideTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DrawsOutOfRange,
-                         testing::Combine(testing::ValuesIn(kBadDraws), testing::ValuesIn(kBadPlaces)),
+                         testing::Combine(testing::ValuesIn(kBadDraws), testing::ValuesIn(kBadPlaces),
+                                          testing::ValuesIn(kInstructionSets)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                    "_" + TestNameOf(std::get<2>(info.param));
                          });
 
 // The edges of the range: 0 and the largest draw below 1 are draws like any other, and so is -0,
 // which the fast way leaves to the exact one.
-TEST(DrawsAtTheEdges, PlotLikeTheOracle)
+class DrawsAtTheEdges : public EachInstructionSet {};
+
+TEST_P(DrawsAtTheEdges, PlotLikeTheOracle)
 {
     const double largest = std::nextafter(1.0, 0.0);
-    EXPECT_TRUE(PlotAlikeAmongRandomDraws(7, {0.0, largest, -0.0, 0.5}, {largest, 0.0, 0.5, -0.0}));
+    EXPECT_TRUE(PlotAlikeAmongRandomDraws(7, {0.0, largest, -0.0, 0.5}, {largest, 0.0, 0.5, -0.0}, Set()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, DrawsAtTheEdges, testing::ValuesIn(kInstructionSets), SetTestName);
 
 } // namespace

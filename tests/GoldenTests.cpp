@@ -1,10 +1,11 @@
 // One seed, the same results on every machine: the generator's draws, and from them the plotted
-// pixels, the count and the texts of a run, recorded below. Each check runs through every copy of
-// the loops the processor runs (x86-64: baseline, AVX2, AVX-512; elsewhere its one copy), and,
-// where the machine has MPFR, the recorded pixels and count are worked out again by it from the
-// same draws.
+// pixels, the count and the texts of a run, recorded below. Each check runs once for every copy of
+// the loops (x86-64: baseline, AVX2, AVX-512; 32-bit ARM: baseline, NEON; elsewhere its one copy),
+// skipped where the processor does not run it, and, where the machine has MPFR, the recorded
+// pixels and count are worked out again by it from the same draws.
 
 #include "BitCast.h"
+#include "EachInstructionSet.h"
 #include "Graphics.h"
 #include "MonteCarlo.h"
 #include "PointPlot.h"
@@ -107,7 +108,7 @@ std::int64_t PlotByMpfr(std::span<const double> xs, std::span<const double> ys, 
 #endif
 
 // The points' draws: the first kPoints for x, the next kPoints for y.
-std::vector<double> GoldenDraws(TInstructionSet set)
+std::vector<double> GoldenDrawsOf(TInstructionSet set)
 {
     TRandomStream generator(kSeed);
     std::vector<double> draws(2 * kPoints);
@@ -115,40 +116,42 @@ std::vector<double> GoldenDraws(TInstructionSet set)
     return draws;
 }
 
-TEST(Golden, Draws)
+class GoldenDraws : public EachInstructionSet {};
+
+TEST_P(GoldenDraws, AreTheRecordedOnes)
 {
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        const std::vector<double> draws = GoldenDraws(set);
-        for (std::size_t i = 0; i < std::size(kFirstDraws); ++i)
-            EXPECT_EQ(draws[i], kFirstDraws[i])
-                << InstructionSetName(set) << ", draw " << i << ": " << std::hexfloat << draws[i];
-        EXPECT_EQ(FingerprintOf(draws), kDrawsFingerprint) << InstructionSetName(set);
-    }
+    const std::vector<double> draws = GoldenDrawsOf(Set());
+    for (std::size_t i = 0; i < std::size(kFirstDraws); ++i)
+        EXPECT_EQ(draws[i], kFirstDraws[i]) << "draw " << i << ": " << std::hexfloat << draws[i];
+    EXPECT_EQ(FingerprintOf(draws), kDrawsFingerprint);
 }
 
-TEST(Golden, PixelsAndCountOfEveryCopy)
-{
-    const std::vector<double> draws = GoldenDraws(TInstructionSet::Baseline);
-    const std::span xs(draws.data(), kPoints);
-    const std::span ys(draws.data() + kPoints, kPoints);
+INSTANTIATE_TEST_SUITE_P(Sets, GoldenDraws, testing::ValuesIn(kInstructionSets), SetTestName);
 
 #if MONTECARLO_WITH_MPFR
+TEST(Golden, PixelsAndCountByMpfr)
+{
+    const std::vector<double> draws = GoldenDrawsOf(TInstructionSet::Baseline);
     SquareHits byMpfr;
-    EXPECT_EQ(PlotByMpfr(xs, ys, byMpfr), kInside) << "by MPFR";
-    EXPECT_EQ(FingerprintOf(byMpfr), kHitsFingerprint) << "by MPFR";
+    EXPECT_EQ(PlotByMpfr(std::span(draws).first(kPoints), std::span(draws).last(kPoints), byMpfr), kInside);
+    EXPECT_EQ(FingerprintOf(byMpfr), kHitsFingerprint);
+}
 #endif
 
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        SquareHits hits;
-        EXPECT_EQ(PlotPointsWith(set, xs, ys, kSide, hits), kInside) << InstructionSetName(set);
-        EXPECT_EQ(CountInsideWith(set, xs, ys, kSide), kInside) << InstructionSetName(set);
-        EXPECT_EQ(FingerprintOf(hits), kHitsFingerprint) << InstructionSetName(set);
-    }
+class GoldenPlot : public EachInstructionSet {};
+
+TEST_P(GoldenPlot, GivesTheRecordedPixelsAndCount)
+{
+    const std::vector<double> draws = GoldenDrawsOf(TInstructionSet::Baseline);
+    const std::span xs(draws.data(), kPoints);
+    const std::span ys(draws.data() + kPoints, kPoints);
+    SquareHits hits;
+    EXPECT_EQ(PlotPointsWith(Set(), xs, ys, kSide, hits), kInside);
+    EXPECT_EQ(CountInsideWith(Set(), xs, ys, kSide), kInside);
+    EXPECT_EQ(FingerprintOf(hits), kHitsFingerprint);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, GoldenPlot, testing::ValuesIn(kInstructionSets), SetTestName);
 
 // What a run shows: its two texts and the fingerprint of the square's pixels.
 struct Shown {
@@ -157,8 +160,9 @@ struct Shown {
     std::uint64_t pictureFingerprint = 0;
 };
 
-// The run as the window makes it, but spread over the given number of threads whatever its length.
-Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
+// The run as the window makes it, but spread over the given number of threads whatever its length,
+// with the loops' copies for `set`.
+Shown RunOn(TRandomSource& random, std::int32_t points, int threads, TInstructionSet set)
 {
     TCanvas canvas(320, 220);
     Shown shown;
@@ -166,7 +170,7 @@ Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
     RunMonteCarlo(IntToStr(kSide), IntToStr(points), canvas, random,
                   {[&](const std::u16string& text) { shown.inCircle = Utf16ToUtf8(text); },
                    [&](const std::u16string& text) { shown.estimate = Utf16ToUtf8(text); }},
-                  {pool, 0});
+                  {pool, 0}, set);
     SquareHits square;
     for (int row = 0; row < kSquarePixels; ++row)
         for (int column = 0; column < kSquarePixels; ++column)
@@ -176,51 +180,63 @@ Shown RunOn(TRandomSource& random, std::int32_t points, int threads)
     return shown;
 }
 
-class GoldenWholeRun : public testing::TestWithParam<std::tuple<GoldenRun, int>> {};
+class GoldenWholeRun : public testing::TestWithParam<std::tuple<GoldenRun, int, TInstructionSet>> {
+protected:
+    void SetUp() override
+    {
+        if (!ProcessorRuns(Set()))
+            GTEST_SKIP() << LeftOut(Set());
+    }
+
+    const GoldenRun& Run() const { return std::get<0>(GetParam()); }
+    int Threads() const { return std::get<1>(GetParam()); }
+    TInstructionSet Set() const { return std::get<2>(GetParam()); }
+};
 
 // The run on the generator with the fixed seed, on the given number of threads; the draws it takes
 // are kept for MPFR to plot again. A chunk's draws depend on the seed and the chunk alone, the same
-// on every number of threads, so MPFR plots them for the run on the first thread count only.
+// on every number of threads and every set, so MPFR plots them for the run on the first thread
+// count and the baseline only.
 TEST_P(GoldenWholeRun, GivesTheRecordedResults)
 {
-    const auto& [run, threads] = GetParam();
     RecordedDraws random(kSeed);
-    const Shown shown = RunOn(random, run.points, threads);
-    EXPECT_EQ(shown.inCircle, run.inCircle);
-    EXPECT_EQ(shown.estimate, run.estimate);
-    EXPECT_EQ(shown.pictureFingerprint, run.pictureFingerprint);
+    const Shown shown = RunOn(random, Run().points, Threads(), Set());
+    EXPECT_EQ(shown.inCircle, Run().inCircle);
+    EXPECT_EQ(shown.estimate, Run().estimate);
+    EXPECT_EQ(shown.pictureFingerprint, Run().pictureFingerprint);
 
     const std::vector<double> xs = random.Xs();
     const std::vector<double> ys = random.Ys();
-    ASSERT_EQ(xs.size(), static_cast<std::size_t>(run.points));
+    ASSERT_EQ(xs.size(), static_cast<std::size_t>(Run().points));
 #if MONTECARLO_WITH_MPFR
-    if (threads != kThreadCounts[0])
+    if (Threads() != kThreadCounts[0] || Set() != TInstructionSet::Baseline)
         return;
     SquareHits byMpfr;
     const std::int64_t insideByMpfr = PlotByMpfr(xs, ys, byMpfr);
-    EXPECT_EQ(std::to_string(insideByMpfr), run.inCircle) << "by MPFR";
-    EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), run.points)),
-              run.estimate) << "by MPFR";
-    EXPECT_EQ(FingerprintOf(byMpfr), run.pictureFingerprint) << "by MPFR";
+    EXPECT_EQ(std::to_string(insideByMpfr), Run().inCircle) << "by MPFR";
+    EXPECT_EQ(mpfr_oracle::EstimateText(mpfr_oracle::PiEstimate(static_cast<std::int32_t>(insideByMpfr), Run().points)),
+              Run().estimate) << "by MPFR";
+    EXPECT_EQ(FingerprintOf(byMpfr), Run().pictureFingerprint) << "by MPFR";
 #endif
 }
 
 // The same run on the generator's own streams, as the program makes it.
 TEST_P(GoldenWholeRun, GivesTheRecordedResultsFromTheGeneratorsOwnStreams)
 {
-    const auto& [run, threads] = GetParam();
     SeededGenerator random(kSeed);
-    const Shown shown = RunOn(random, run.points, threads);
-    EXPECT_EQ(shown.inCircle, run.inCircle);
-    EXPECT_EQ(shown.estimate, run.estimate);
-    EXPECT_EQ(shown.pictureFingerprint, run.pictureFingerprint);
+    const Shown shown = RunOn(random, Run().points, Threads(), Set());
+    EXPECT_EQ(shown.inCircle, Run().inCircle);
+    EXPECT_EQ(shown.estimate, Run().estimate);
+    EXPECT_EQ(shown.pictureFingerprint, Run().pictureFingerprint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenWholeRun,
-                         testing::Combine(testing::ValuesIn(kGoldenRuns), testing::ValuesIn(kThreadCounts)),
+                         testing::Combine(testing::ValuesIn(kGoldenRuns), testing::ValuesIn(kThreadCounts),
+                                          testing::ValuesIn(kInstructionSets)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::to_string(std::get<1>(info.param)) + "Threads";
+                                    std::to_string(std::get<1>(info.param)) + "Threads_" +
+                                    TestNameOf(std::get<2>(info.param));
                          });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PointPlot.h"
 
+#include "EachInstructionSet.h"
 #include "Graphics.h"
 #include "InstructionSet.h"
 
@@ -90,10 +91,10 @@ TEST(SquareHits, AllHitOnceEveryPixelIsMarked)
     EXPECT_TRUE(hits.AllHit());
 }
 
-// PaintHits through every copy the processor runs, on canvases that hold the whole square, part of
-// it, or none of it: each hit pixel on the canvas red, every other pixel as it was. The copies paint
-// a register of pixels at a time, a row's last register over pixels already painted, and narrower
-// rows a pixel at a time.
+// PaintHits through each set's copy, on canvases that hold the whole square, part of it, or none of
+// it: each hit pixel on the canvas red, every other pixel as it was. The copies paint a register of
+// pixels at a time, a row's last register over pixels already painted, and narrower rows a pixel at
+// a time.
 struct PaintedCanvas {
     const char* name;
     int width;
@@ -101,11 +102,11 @@ struct PaintedCanvas {
 };
 void PrintTo(const PaintedCanvas& c, std::ostream* os) { *os << c.name; }
 
-class PaintHitsCopies : public testing::TestWithParam<PaintedCanvas> {};
+using PaintHitsCopies = EachRowOnEachSet<PaintedCanvas>;
 
 TEST_P(PaintHitsCopies, PaintTheHitPixelsOnTheCanvasRed)
 {
-    const PaintedCanvas& c = GetParam();
+    const PaintedCanvas& c = TheRow();
     SquareHits hits;
     std::mt19937 engine(5);
     for (std::uint8_t& hit : hits.Pixels)
@@ -114,32 +115,31 @@ TEST_P(PaintHitsCopies, PaintTheHitPixelsOnTheCanvasRed)
     TCanvas before(c.width, c.height);
     before.Brush.Color = clWhite;
     before.FillRect({0, 0, c.width / 2, c.height});
-    for (const TInstructionSet set : InstructionSets()) {
-        if (!ProcessorRuns(set))
-            continue;
-        TCanvas canvas = before;
-        PaintHitsWith(set, hits, canvas);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const int column = x - kSquareLeft;
-                const int row = y - kSquareTop;
-                const bool hit = column >= 0 && column < kSquarePixels && row >= 0 && row < kSquarePixels &&
-                                 hits.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] != 0;
-                ASSERT_EQ(canvas.GetPixel(x, y), hit ? clRed : before.GetPixel(x, y))
-                    << InstructionSetName(set) << ", pixel (" << x << ", " << y << ")";
-            }
-    }
+    TCanvas canvas = before;
+    PaintHitsWith(Set(), hits, canvas);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const int column = x - kSquareLeft;
+            const int row = y - kSquareTop;
+            const bool hit = column >= 0 && column < kSquarePixels && row >= 0 && row < kSquarePixels &&
+                             hits.Pixels[static_cast<std::size_t>(row * kSquarePixels + column)] != 0;
+            ASSERT_EQ(canvas.GetPixel(x, y), hit ? clRed : before.GetPixel(x, y)) << "pixel (" << x << ", " << y << ")";
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvases, PaintHitsCopies, testing::Values(
-    PaintedCanvas{"TheRunsCanvas", 320, 220},
-    PaintedCanvas{"NarrowerThanTheSquare", 171, 220},
+const PaintedCanvas kPaintedCanvases[] = {
+    {"TheRunsCanvas", 320, 220},
+    {"NarrowerThanTheSquare", 171, 220},
     // Fewer of the square's columns than some registers' pixels, and than every register's.
-    PaintedCanvas{"FiveColumnsOfTheSquare", 55, 220},
-    PaintedCanvas{"ThreeColumnsOfTheSquare", 53, 220},
-    PaintedCanvas{"LowerThanTheSquare", 320, 37},
-    PaintedCanvas{"EndingLeftOfTheSquare", 50, 220},
-    PaintedCanvas{"NoPixels", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    {"FiveColumnsOfTheSquare", 55, 220},
+    {"ThreeColumnsOfTheSquare", 53, 220},
+    {"LowerThanTheSquare", 320, 37},
+    {"EndingLeftOfTheSquare", 50, 220},
+    {"NoPixels", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Canvases, PaintHitsCopies,
+                         testing::Combine(testing::ValuesIn(kPaintedCanvases), testing::ValuesIn(kInstructionSets)),
+                         RowAndSetTestName<PaintedCanvas>);
 
 } // namespace
