@@ -210,7 +210,7 @@ struct VectorLanes {
             largest_ = larger > largest_ ? larger : largest_;
         }
 
-        bool Hold() const { return Self::AllNegative(largest_ <= Halves{} + bound_); }
+        bool Hold() const { return Self::AllNegative(__builtin_bit_cast(SignedHalves, largest_ <= Halves{} + bound_)); }
 
     private:
         std::uint32_t bound_;

@@ -341,6 +341,7 @@ template <class Lanes>
 class CircleCounts {
 public:
     using Unsigned = typename Lanes::Unsigned;
+    using Signed = typename Lanes::Signed;
     using SignedHalves = typename Lanes::SignedHalves;
 
     CircleCounts()
@@ -357,7 +358,7 @@ public:
     bool OutsideTheBand() const
     {
         const auto pairs = __builtin_bit_cast(Unsigned, counts_);
-        return Lanes::AllNegative(pairs == Lanes::template RotateLeft<32>(pairs));
+        return Lanes::AllNegative(__builtin_bit_cast(Signed, pairs == Lanes::template RotateLeft<32>(pairs)));
     }
 
     std::int64_t SurelyInside() const
