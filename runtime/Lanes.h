@@ -23,7 +23,8 @@
 //   Bytes                        2 × kWidth bytes, one for each half
 //   ShiftLeft<k>, ShiftRight<k>, RotateLeft<k>   each 64-bit lane shifted or rotated by k
 //                                (ShiftRight: logical for unsigned lanes, arithmetic for signed)
-//   ToDraws(outputs)             each lane's upper 53 bits times 2^-53, as a double
+//   ToDraws(outputs)             each lane's upper 53 bits times 2^-53, as a double, from its bits
+//                                or (ConvertedToDraws) by the conversion of a 64-bit integer
 //   ProductOfLow32(a, b)         a·b in each lane, for a and b below 2^32
 //   UpperHalvesTwice(v)          each 64-bit lane's upper 32 bits, in both of its halves
 //   AllNegative(v)               whether the sign bit of every lane is set, of a Signed or a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -17,6 +18,12 @@ inline std::string TestNameOf(TInstructionSet set)
     std::string name = InstructionSetName(set);
     std::erase(name, '-');
     return name;
+}
+
+// How GoogleTest prints a set among a test's parameters.
+inline void PrintTo(TInstructionSet set, std::ostream* os)
+{
+    *os << InstructionSetName(set);
 }
 
 // Why a test of the set is skipped.
