@@ -20,7 +20,6 @@
 //   kPartsAtOnce                 how many registers' worth of lanes a loop steps the generator by
 //   Unsigned, Signed, Double     a register of kWidth 64-bit lanes
 //   Halves, SignedHalves         the same register as 2 × kWidth 32-bit lanes
-//   Bytes                        2 × kWidth bytes, one for each half
 //   ShiftLeft<k>, ShiftRight<k>, RotateLeft<k>   each 64-bit lane shifted or rotated by k
 //                                (ShiftRight: logical for unsigned lanes, arithmetic for signed)
 //   ToDraws(outputs)             each lane's upper 53 bits times 2^-53, as a double, from its bits
@@ -62,9 +61,6 @@ using Halves16 = std::uint32_t __attribute__((vector_size(64)));
 using SignedHalves4 = std::int32_t __attribute__((vector_size(16)));
 using SignedHalves8 = std::int32_t __attribute__((vector_size(32)));
 using SignedHalves16 = std::int32_t __attribute__((vector_size(64)));
-using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
-using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
 template <int kWidth>
 struct VectorsOf;
@@ -75,7 +71,6 @@ struct VectorsOf<2> {
     using Double = Double2;
     using Halves = Halves4;
     using SignedHalves = SignedHalves4;
-    using Bytes = Bytes4;
 };
 template <>
 struct VectorsOf<4> {
@@ -84,7 +79,6 @@ struct VectorsOf<4> {
     using Double = Double4;
     using Halves = Halves8;
     using SignedHalves = SignedHalves8;
-    using Bytes = Bytes8;
 };
 template <>
 struct VectorsOf<8> {
@@ -93,7 +87,6 @@ struct VectorsOf<8> {
     using Double = Double8;
     using Halves = Halves16;
     using SignedHalves = SignedHalves16;
-    using Bytes = Bytes16;
 };
 
 // A register's worth from memory, and to it, at any alignment. Store takes the vector by value: a
@@ -123,8 +116,6 @@ struct VectorLanes {
     using Double = typename VectorsOf<kWidth>::Double;
     using Halves = typename VectorsOf<kWidth>::Halves;
     using SignedHalves = typename VectorsOf<kWidth>::SignedHalves;
-    // As many bytes as a register has halves.
-    using Bytes = typename VectorsOf<kWidth>::Bytes;
 
     template <int kBits>
     static Unsigned ShiftLeft(Unsigned v)

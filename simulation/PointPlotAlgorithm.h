@@ -594,31 +594,17 @@ std::int64_t CountDraws(const double* drawsX, const double* drawsY, std::size_t 
 
 // ---- Painting -----------------------------------------------------------------------------------
 
-// Paints the hit pixels of the square's first rows and columns red, a register of pixels at a time
-// where the row holds one, each pixel a 32-bit half, its hit widened from a byte. Every pixel is
-// written, the old value where there is no hit, without branches, and a row's last register over
-// columns already painted, which gives them what they already hold.
-template <class Lanes>
+// Paints the hit pixels of the square's first rows and columns red. Every pixel is written, the old
+// value where there is no hit, without branches: by a mask, which the compilers make of the set's
+// vectors, the hits widened from bytes.
 void PaintRows(const std::uint8_t* hits, TPixel* square, int stride, int columns, int rows, TPixel red)
 {
-    using Pixels = typename Lanes::Halves;
-    constexpr int kAtOnce = 2 * Lanes::kWidth;
-    static_assert(sizeof(TPixel) == sizeof(std::uint32_t));
     for (int row = 0; row < rows; ++row) {
         const std::uint8_t* const hit = hits + row * kSquarePixels;
         TPixel* const pixel = square + row * stride;
-        if (columns < kAtOnce) {
-            for (int column = 0; column < columns; ++column)
-                pixel[column] = hit[column] != 0 ? red : pixel[column];
-            continue;
-        }
-        for (int first = 0;; first += kAtOnce) {
-            if (first > columns - kAtOnce)
-                first = columns - kAtOnce;
-            const auto hitPixels = __builtin_convertvector(Load<typename Lanes::Bytes>(hit + first), Pixels);
-            Store(pixel + first, hitPixels != 0 ? Pixels{} + red : Load<Pixels>(pixel + first));
-            if (first == columns - kAtOnce)
-                break;
+        for (int column = 0; column < columns; ++column) {
+            const TPixel hitMask = TPixel{0} - static_cast<TPixel>(hit[column] != 0);
+            pixel[column] = (pixel[column] & ~hitMask) | (red & hitMask);
         }
     }
 }
@@ -635,7 +621,7 @@ consteval TPlotKernels PlotKernelsFor()
         .CountGenerated = CountGenerated<Lanes>,
         .PlotOutputs = DecideOutputs<Lanes, true>,
         .CountOutputs = CountOutputs<Lanes>,
-        .PaintRows = PaintRows<Lanes>,
+        .PaintRows = PaintRows,
     };
 }
 
