@@ -57,15 +57,30 @@ function repeated(text, length) {
   return text.repeat(Math.ceil(length / text.length)).slice(0, length);
 }
 
+// The steps with every string "$name" replaced by its value; in a list, a "$name" whose value is a
+// list stands for that list's elements.
 function substituted(steps, values) {
-  return JSON.parse(JSON.stringify(steps), (key, value) => (typeof value === 'string' && value in values ? values[value] : value));
+  const valueOf = (element) => (typeof element === 'string' && Object.hasOwn(values, element) ? values[element] : undefined);
+  if (valueOf(steps) !== undefined)
+    return valueOf(steps);
+  if (Array.isArray(steps))
+    return steps.flatMap((element) => (Array.isArray(valueOf(element)) ? valueOf(element) : [substituted(element, values)]));
+  if (typeof steps === 'object' && steps !== null)
+    return Object.fromEntries(Object.entries(steps).map(([key, element]) => [key, substituted(element, values)]));
+  return steps;
+}
+
+// A row's own steps, or its template's with the row's values and the template's defaults.
+function stepsOf(row) {
+  if (!row.template)
+    return row.steps;
+  const used = table.templates[row.template];
+  const values = Object.fromEntries(Object.entries({...used.defaults, ...row.with}).map(([name, value]) => [`$${name}`, value]));
+  return substituted(used.steps, values);
 }
 
 function rows() {
-  return table.rows.map((row) => ({
-    ...row,
-    steps: row.errorBoxOf ? substituted(table.errorBoxOfSteps, {$message: row.errorBoxOf[0], $shown: row.errorBoxOf[1]}) : row.steps,
-  }));
+  return table.rows.map((row) => ({...row, steps: stepsOf(row)}));
 }
 
 // A message too long for the screen is shown by its start and its end around "…"; any other

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -121,32 +122,55 @@ void PrintTo(const Row& row, std::ostream* os)
     *os << row.Name;
 }
 
-// Replaces every string "$name" among the steps.
-Json Substituted(Json steps, const std::map<std::string, Json>& values)
+// The steps with every string "$name" replaced by its value; in a list, a "$name" whose value is a
+// list stands for that list's elements.
+Json Substituted(const Json& steps, const std::map<std::string, Json>& values)
 {
-    if (steps.is_string()) {
-        const auto found = values.find(steps.get<std::string>());
-        return found == values.end() ? steps : found->second;
+    const auto valueOf = [&](const Json& element) {
+        const auto found = element.is_string() ? values.find(element.get<std::string>()) : values.end();
+        return found == values.end() ? nullptr : &found->second;
+    };
+    if (const Json* value = valueOf(steps))
+        return *value;
+    if (steps.is_array()) {
+        Json substituted = Json::array();
+        for (const Json& element : steps) {
+            const Json* value = valueOf(element);
+            if (value && value->is_array())
+                substituted.insert(substituted.end(), value->begin(), value->end());
+            else
+                substituted.push_back(Substituted(element, values));
+        }
+        return substituted;
     }
-    for (auto& element : steps)
-        element = Substituted(element, values);
-    return steps;
+    Json substituted = steps;
+    if (substituted.is_object())
+        for (Json& element : substituted)
+            element = Substituted(element, values);
+    return substituted;
+}
+
+// A row's own steps, or its template's with the row's values and the template's defaults.
+Json StepsOf(const Json& row, const Json& templates)
+{
+    if (!row.contains("template"))
+        return row.at("steps");
+    const Json& used = templates.at(row.at("template").get<std::string>());
+    const Json defaults = used.value("defaults", Json::object());
+    std::map<std::string, Json> values;
+    for (const Json* given : {&defaults, &row.at("with")})
+        for (const auto& [name, value] : given->items())
+            values["$" + name] = value;
+    return Substituted(used.at("steps"), values);
 }
 
 std::vector<Row> Rows()
 {
     const Json table = Json::parse(kBehaviourTable);
     std::vector<Row> rows;
-    for (const Json& row : table.at("rows")) {
-        Row parsed{row.at("name"), row.at("form") == "test" ? TFormKind::Test : TFormKind::Main, {}};
-        if (row.contains("errorBoxOf")) {
-            parsed.Steps = Substituted(table.at("errorBoxOfSteps"),
-                                       {{"$message", row.at("errorBoxOf")[0]}, {"$shown", row.at("errorBoxOf")[1]}});
-        } else {
-            parsed.Steps = row.at("steps");
-        }
-        rows.push_back(std::move(parsed));
-    }
+    for (const Json& row : table.at("rows"))
+        rows.push_back({row.at("name"), row.at("form") == "test" ? TFormKind::Test : TFormKind::Main,
+                        StepsOf(row, table.at("templates"))});
     return rows;
 }
 
