@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/ with Debian's Emscripten: the run and its library
 # for WebAssembly, the program, and the static site, in build-web/site/, which any static host
-# serves as it is. On Debian 12 it installs what it needs where it is missing. Its last line is the
-# site's folder. With --tests, the tests are built too (scripts/test-web.sh).
+# serves as it is. On Debian 12 or later it installs what it needs where it is missing. Its last
+# line is the site's folder. With --tests, the tests are built too (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=OFF

@@ -2,8 +2,8 @@
 # Cross-builds the program and its tests for 64-bit Windows into build-windows/ (MinGW-w64, GCC 12,
 # linked statically) and runs them all through CTest under Wine, on a private Xvfb display with
 # openbox: the unit, differential and golden tests, the Win32 window tests, the program end to end
-# and the installer. On Debian 12 it installs what it needs where it is missing. The Wine prefix
-# is build-windows/wineprefix, made once and kept; the installer's is made anew every run.
+# and the installer. On Debian 12 or later it installs what it needs where it is missing. The Wine
+# prefix is build-windows/wineprefix, made once and kept; the installer's is made anew every run.
 # Extra arguments go to ctest (e.g. -R win32_).
 set -euo pipefail
 cd "$(dirname "$0")/.."
