@@ -1,7 +1,7 @@
 // The browser's build of largest_run (scripts/test-web.sh builds it) in Debian's Chromium rather
 // than under Node: served from here on a page of its own, cross-origin isolated, so that the
-// page's clock counts in 5 µs rather than 100 µs. Prints what the program prints, its line or the
-// reason it refused its arguments. BUILD_WEB names another build's folder than build-web/.
+// page has the finer clock that browsers keep for isolated pages. Prints what the program prints,
+// its line or the reason it refused its arguments. BUILD_WEB names another build's folder than build-web/.
 //   node bench/web/LargestRunInChromium.mjs [--instruction_set=baseline] [rounds [points]]
 import {createRequire} from 'node:module';
 import {readFile} from 'node:fs/promises';
